@@ -31,6 +31,7 @@
 #include <QTimer>
 #include <exception>
 #include <limits>
+#include <memory>
 
 #include "core/platform/BuildInfo.h"
 #include "gui/app/AboutTrovella.h"
@@ -343,9 +344,8 @@ void Pellow1::Open()
             return;
     }
     prepMainWindow();
-    // The ratings are looked at once the window shows (the look reads every cache).
     if (!tvDatabase::isReadOnly())
-        tvDatabase::mendRatingsLater();
+        mendRatingsOnceFilled();
     MenuBar1::ViewPlotvistas()->setChecked(Preferences::settings().prefShowMap);
 
     // The other machines' layers in the meeting folder come in (one step of Undo).
@@ -438,6 +438,15 @@ void Pellow1::prepMainWindow()
     mw->show();
     // The frame is known once the window shows: the whole of it is kept on the screen.
     mw->keepOnScreen();
+}
+
+void Pellow1::mendRatingsOnceFilled()
+{
+    auto once = std::make_shared<QMetaObject::Connection>();
+    *once = connect(&MainWindow::instance()->shownList(), &ShownList::filled, this, [once] {
+        QObject::disconnect(*once);
+        tvDatabase::mendRatingsLater();
+    });
 }
 
 // ---------------------------------------------------------------- schema upgrade

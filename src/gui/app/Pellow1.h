@@ -85,6 +85,10 @@ public:
     void developmentOptions(bool on);
     void checkforBabel();
     void prepMainWindow();
+    // The look at every cache's ratings (RatingsLook), started once the window's
+    // first list is filled: the look reads the whole library, and beside the
+    // first fill it would make that fill wait for the disk as long again.
+    void mendRatingsOnceFilled();
     void checkForTemplates();
     void checkForHelp();
     // Brings a database of an earlier form up to the current schema (the current library).

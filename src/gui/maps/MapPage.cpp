@@ -233,6 +233,15 @@ QByteArray listPageHtml(const QByteArray &pageTemplate, const QJsonObject &setti
     return page;
 }
 
+QByteArray warmPageHtml()
+{
+    return QByteArrayLiteral(
+        "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n"
+        "<meta http-equiv=\"Content-Security-Policy\" content=\"script-src 'self'; object-src 'none'; base-uri 'none'\">\n"
+        "<link rel=\"stylesheet\" href=\"/leaflet/leaflet.css\">\n<link rel=\"stylesheet\" href=\"/maps/map.css\">\n"
+        "<script src=\"/leaflet/leaflet.js\"></script>\n</head>\n<body></body>\n</html>\n");
+}
+
 QJsonArray viewFromQuery(const QUrl &url)
 {
     const QStringList f = QUrlQuery(url).queryItemValue(QStringLiteral("view"), QUrl::FullyDecoded).split(QLatin1Char(','));

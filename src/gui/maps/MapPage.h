@@ -72,6 +72,10 @@ QByteArray pageHtml(const QByteArray &pageTemplate, const QList<Cache> &caches, 
 // file's attribution, the cache selected) put in as JSON where the template
 // holds "{{SETTINGS}}".
 inline const char *const kListPagePath = "/maps/list.html";
+// The page the web engine is started on while the map window waits to ask for
+// its first page: Leaflet and the map's style read, nothing drawn, no title.
+inline const char *const kWarmPagePath = "/maps/warm.html";
+QByteArray warmPageHtml();
 // Where a cache of the library lies (its stored coordinates read as numbers);
 // false when it has no place on the globe or the lookup failed.
 bool placeOf(const QString &code, double &latitude, double &longitude);

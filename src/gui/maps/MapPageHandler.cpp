@@ -260,6 +260,9 @@ void MapPageHandler::requestStarted(QWebEngineUrlRequestJob *job)
             reply(job, "text/html", MapPage::listPageHtml(page, listSettings(url)));
             return;
         }
+    } else if (path == QLatin1String(MapPage::kWarmPagePath)) {
+        reply(job, "text/html", MapPage::warmPageHtml());
+        return;
     } else if (path.startsWith(QLatin1String("/tiles/"))) {
         // "/tiles/<z>/<x>/<y>": numbers only.
         static const QRegularExpression tilePath(QStringLiteral("^/tiles/([0-9]{1,2})/([0-9]{1,7})/([0-9]{1,7})$"));

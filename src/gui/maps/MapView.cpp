@@ -456,6 +456,9 @@ void MapView::LoadCache(const QString &code)
     MapViewer->setVisible(Preferences::settings().prefAgreeMapTerms);
     ThrottleTimer->start();
     ProcessGCID = code;
+    // The shown window's web engine starts while the throttle waits; the page is asked for when it fires.
+    if (isVisible() && Preferences::settings().prefAgreeMapTerms)
+        MapViewer->warmUp();
 }
 
 void MapView::ThrottleTimer_Action()
@@ -637,6 +640,9 @@ void MapView::showEvent(QShowEvent *e)
     // Shown without a page: the map of the list, at the selected cache.
     if (MapRequest::ownPage() && !m_listPage && !ThrottleTimer->isActive() && Preferences::settings().prefAgreeMapTerms)
         LoadCache(selectedCode());
+    // A request made before the window showed: its web engine starts while the throttle waits.
+    if (ThrottleTimer->isActive() && Preferences::settings().prefAgreeMapTerms)
+        MapViewer->warmUp();
 }
 
 void MapView::ShowListMap(const QString &code)

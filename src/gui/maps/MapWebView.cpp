@@ -7,6 +7,8 @@
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 
+#include <utility>
+
 #include "gui/platform/SystemOpen.h"
 #include "gui/maps/MapPage.h"
 #include "gui/maps/MapPageHandler.h"
@@ -54,6 +56,15 @@ QWebEngineView *MapWebView::engine()
     m_view->settings()->setUnknownUrlSchemePolicy(QWebEngineSettings::DisallowUnknownUrlSchemes);
     layout()->addWidget(m_view);
     connect(m_view->page(), &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo &info) {
+        if (isWarmPage(info.url())) {
+            // The engine is up: the page asked for meanwhile loads now.
+            if (info.status() != QWebEngineLoadingInfo::LoadStartedStatus && m_warming) {
+                m_warming = false;
+                if (const std::function<void()> next = std::exchange(m_asked, nullptr))
+                    next();
+            }
+            return;
+        }
         switch (info.status()) {
         case QWebEngineLoadingInfo::LoadStartedStatus:
             emit documentBegin();
@@ -67,18 +78,44 @@ QWebEngineView *MapWebView::engine()
             break;
         }
     });
-    connect(m_view->page(), &QWebEnginePage::titleChanged, this, &MapWebView::titleChanged);
+    connect(m_view->page(), &QWebEnginePage::titleChanged, this, [this](const QString &title) {
+        if (!m_warming && !isWarmPage(m_view->page()->url()))
+            emit titleChanged(title);
+    });
     return m_view;
+}
+
+bool MapWebView::isWarmPage(const QUrl &url)
+{
+    return url.path() == QLatin1String(MapPage::kWarmPagePath) && url.scheme() == QLatin1String(MapPage::kScheme)
+           && url.host() == QLatin1String(MapPage::kHost);
+}
+
+void MapWebView::warmUp()
+{
+    if (m_view)
+        return;
+    m_warming = true;
+    engine()->load(QUrl(MapPage::origin() + QLatin1String(MapPage::kWarmPagePath)));
+}
+
+void MapWebView::whenWarm(std::function<void()> request)
+{
+    // A request made while the empty page loads waits for it (only the last one).
+    if (m_warming)
+        m_asked = std::move(request);
+    else
+        request();
 }
 
 void MapWebView::load(const QUrl &url)
 {
-    engine()->load(url);
+    whenWarm([this, url] { engine()->load(url); });
 }
 
 void MapWebView::setHtml(const QString &html)
 {
-    engine()->setHtml(html, QUrl());
+    whenWarm([this, html] { engine()->setHtml(html, QUrl()); });
 }
 
 void MapWebView::reload()
@@ -95,7 +132,8 @@ void MapWebView::runScript(const QString &script)
 
 void MapWebView::stop()
 {
-    if (m_view)
+    m_asked = nullptr;
+    if (m_view && !m_warming)
         m_view->stop();
 }
 

@@ -4,21 +4,30 @@
 #include <QUrl>
 #include <QWidget>
 
+#include <functional>
+
 class QWebEngineView;
 
 // The map window's embedded web view: loads an address or an HTML text,
 // reloads and cancels, and reports the begin and the end of every document
 // and every change of the page's title.
 //
-// The web engine behind it is started only when the first page is loaded, so
-// a program that never shows a map never starts it (the main window makes the
-// map window, hidden, at every start).
+// The web engine behind it is started only when the first page is loaded, or
+// when the shown map window warms it up while it waits to ask for its first
+// page; a program that never shows a map never starts it (the main window
+// makes the map window, hidden, at every start).
 class MapWebView : public QWidget {
     Q_OBJECT
 public:
     explicit MapWebView(QWidget *parent = nullptr);
 
     void load(const QUrl &url);
+    // Starts the web engine, when no page has started it, on the map's own
+    // empty page (MapPage::kWarmPagePath): the engine's start, which takes the
+    // better part of a second, is then over when the first page is asked for.
+    // That page tells of no document begun or complete and of no title; a
+    // page or text asked for while it loads is loaded once it has.
+    void warmUp();
     // Shows an HTML text (no base address).
     void setHtml(const QString &html);
     void reload();
@@ -43,6 +52,10 @@ signals:
 
 private:
     QWebEngineView *engine();
+    static bool isWarmPage(const QUrl &url);
+    void whenWarm(std::function<void()> request);
 
     QWebEngineView *m_view = nullptr;
+    bool m_warming = false;           // the empty page of warmUp still loads
+    std::function<void()> m_asked;    // the load asked for meanwhile
 };

@@ -40,6 +40,9 @@
 #include "core/library/ThreadParseGPX.h"
 #include "gui/mainwindow/CacheListBox.h"
 #include "gui/mainwindow/MainWindow.h"
+#include "workspace/ShownList.h"
+#include "core/Library.h"
+#include "core/database/RatingsLook.h"
 #include "workspace/ShownListRefresh.h"
 #include "core/platform/CooperativeJob.h"
 #include "gui/platform/Dialogs.h"
@@ -1007,9 +1010,21 @@ TEST(Startup, EmptyRatingsAreMendedBehindTheShownWindow)
     };
 
     TestApp app;
+    // The look reads every cache: it waits until the window's first list is filled.
+    QString whenFilled;
+    int looksWhenFilled = -1;
+    QObject::connect(&MainWindow::instance()->shownList(), &ShownList::filled, [&] {
+        if (!whenFilled.isEmpty())
+            return;
+        whenFilled = ratings();
+        looksWhenFilled = int(shownLibrary()->findChildren<RatingsLook *>().size());
+    });
     app.start();
     ASSERT_TRUE(app->startupComplete());
     EXPECT_TRUE(MainWindow::instance()->isVisible());
+    ASSERT_TRUE(TestApp::runUntil([&] { return !whenFilled.isEmpty(); }));
+    EXPECT_EQ(whenFilled, "GC1:2.5/ GC2:/4 GC3:1.5/3");
+    EXPECT_EQ(looksWhenFilled, 0);
     // Mended and saved (another connection reads it), the other ratings as they were, nothing said.
     ASSERT_TRUE(TestApp::runUntil([&] { return ratings() == "GC1:2.5/0 GC2:0/4 GC3:1.5/3"; })) << ratings().toStdString();
     EXPECT_TRUE(ModalScript::shownTexts().isEmpty()) << ModalScript::shownTexts().join(" / ").toStdString();

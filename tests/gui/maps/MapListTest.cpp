@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -376,6 +377,40 @@ TEST_F(MapOfTheList, OpensOnTheSelectedCacheWithItsFiveNearestInView)
     for (const char *code : {"GCT07", "GCT09", "GCT19", "GCT21"})
         diagonal += drawn.contains(code) && view.contains(drawn[code]);
     EXPECT_GE(diagonal, 1);
+}
+
+// "Show Maps ..." starts the web engine at once, on the map's empty page, while
+// the window waits its second: the window takes no document or title of that
+// page, and the map of the list is asked for only when the second is over.
+TEST_F(MapOfTheList, TheWebEngineStartsWhileTheWindowWaitsAndThePageIsAskedForAfterIt)
+{
+    ASSERT_TRUE(waitUntil([&] { return !w->isRefreshing() && !w->CoordList->isFilling(); }));
+    MapView *m = map();
+    EXPECT_EQ(m->MapViewer->view(), nullptr);   // the hidden window starts nothing
+    ManualCountdown *throttle = manualThrottle(m);
+    m->resize(700, 600);
+    QTest::mouseClick(w->btnMaps, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    ASSERT_TRUE(m->isVisible());
+    ASSERT_NE(m->MapViewer->view(), nullptr);
+    const auto served = [](const char *path) { return MapPageHandler::requests().contains(QLatin1String(path)); };
+    ASSERT_TRUE(waitUntil([&] { return served("/maps/warm.html") && served("/leaflet/leaflet.js"); }, 15000));
+    runEventLoop(300);
+    EXPECT_TRUE(throttle->isActive());
+    EXPECT_EQ(m->windowTitle(), "Plotvista");
+    EXPECT_TRUE(m->MapProgress->isHidden());
+    EXPECT_FALSE(m->MapViewer->isHidden());
+    EXPECT_TRUE(m->txtURL->text().isEmpty());
+    for (const QString &r : MapPageHandler::requests())
+        EXPECT_FALSE(r.startsWith(MapPage::kListPagePath)) << r.toStdString();
+
+    const QString asked = m->ProcessGCID;
+    ASSERT_FALSE(asked.isEmpty());
+    throttle->advance(1000);
+    ASSERT_TRUE(waitForPage(m));
+    ASSERT_TRUE(waitUntil([m] { return m->LastDrawn.views > 0; }));
+    EXPECT_EQ(m->windowTitle(), "Map of " + asked);
+    EXPECT_TRUE(m->txtURL->text().contains(MapPage::kListPagePath));
+    EXPECT_TRUE(waitUntil([&] { return singleMarkers(m).contains(asked); }));
 }
 
 // The town with a cache two metres from GCT15: at the zoom the map opens on
