@@ -1165,6 +1165,26 @@ Die korrigierten Koordinaten gehen dabei verloren.</translation>
         <source>Drive</source>
         <translation>Fahrt</translation>
     </message>
+    <message>
+        <source>The caches the map shows</source>
+        <translation>Die Caches, die die Karte zeigt</translation>
+    </message>
+    <message>
+        <source>Print Day Sheet...</source>
+        <translation>Tagesblatt drucken...</translation>
+    </message>
+    <message>
+        <source>The map of the list is not open: Window &gt; Plotvistas... shows it.</source>
+        <translation>Die Karte der Liste ist nicht offen: Fenster &gt; Plotvistas... zeigt sie.</translation>
+    </message>
+    <message>
+        <source>Tour of %1</source>
+        <translation>Tour durch %1</translation>
+    </message>
+    <message>
+        <source>Print Day Sheet</source>
+        <translation>Tagesblatt drucken</translation>
+    </message>
 </context>
 <context>
     <name>frmSolver</name>

@@ -9,9 +9,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTableWidget>
+#include <QTextDocument>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -19,7 +22,9 @@
 #include "core/database/ListColumns.h"
 #include "core/tools/CoordinateText.h"
 #include "core/tools/GeoShapes.h"
+#include "gui/maps/MapView.h"
 #include "gui/platform/Dialogs.h"
+#include "gui/platform/ModalShow.h"
 #include "gui/shown/Shown.h"
 #include "gui/shown/ShownWindow.h"
 #include "workspace/Commands.h"
@@ -48,7 +53,8 @@ frmPlanTour::frmPlanTour(QWidget *parent) : QWidget(parent, Qt::Window)
     resize(680, 600);
     lblList = named(new QLabel(this), "lblList");
     cboCaches = named(new QComboBox(this), "cboCaches");
-    cboCaches->addItems({tr("The list shown"), tr("The selected caches"), tr("Within a circle")});
+    cboCaches->addItems({tr("The list shown"), tr("The selected caches"), tr("Within a circle"),
+                         tr("The caches the map shows")});
     txtCentre = named(new QLineEdit(this), "txtCentre");
     txtCentre->setPlaceholderText(tr("Home"));
     numRadius = named(new QDoubleSpinBox(this), "numRadius");
@@ -97,6 +103,8 @@ frmPlanTour::frmPlanTour(QWidget *parent) : QWidget(parent, Qt::Window)
     btnApply->setEnabled(false);
     btnSheet = named(new QPushButton(tr("Save Day Sheet..."), this), "btnSheet");
     btnSheet->setEnabled(false);
+    btnPrint = named(new QPushButton(tr("Print Day Sheet..."), this), "btnPrint");
+    btnPrint->setEnabled(false);
     btnClose = named(new QPushButton(tr("Close"), this), "btnClose");
     layOut();
     lblList->setText(listName());
@@ -105,6 +113,7 @@ frmPlanTour::frmPlanTour(QWidget *parent) : QWidget(parent, Qt::Window)
     connect(btnPlan, &QPushButton::clicked, this, &frmPlanTour::btnPlan_Action);
     connect(btnApply, &QPushButton::clicked, this, &frmPlanTour::btnApply_Action);
     connect(btnSheet, &QPushButton::clicked, this, &frmPlanTour::btnSheet_Action);
+    connect(btnPrint, &QPushButton::clicked, this, &frmPlanTour::btnPrint_Action);
     connect(btnClose, &QPushButton::clicked, this, &frmPlanTour::btnClose_Action);
     connect(cboParking, qOverload<int>(&QComboBox::activated), this, &frmPlanTour::cboParking_Action);
     connect(tblTour, &QTableWidget::itemChanged, this, &frmPlanTour::tblTour_Edited);
@@ -138,6 +147,7 @@ void frmPlanTour::layOut()
     buttons->addWidget(btnPlan);
     buttons->addStretch();
     buttons->addWidget(btnSheet);
+    buttons->addWidget(btnPrint);
     buttons->addWidget(btnApply);
     buttons->addWidget(btnClose);
     auto *layout = new QVBoxLayout(this);
@@ -179,6 +189,11 @@ TourCommands::Request frmPlanTour::request(QString *problem) const
         else
             *problem = centre.isEmpty() ? tr("No home is set: give the circle's centre.")
                                         : tr("\"%1\" is no position.").arg(centre);
+    }
+    if (cboCaches->currentIndex() == 3) {
+        r.inside = MapView::exists() ? MapView::instance()->shownArea() : std::nullopt;
+        if (!r.inside)
+            *problem = tr("The map of the list is not open: Window > Plotvistas... shows it.");
     }
     r.from = txtFrom->text();
     r.to = txtTo->text();
@@ -254,6 +269,7 @@ void frmPlanTour::showPlan()
     lblSummary->clear();
     btnApply->setEnabled(m_plan && !m_plan->stops.empty());
     btnSheet->setEnabled(m_plan && !m_plan->stops.empty());
+    btnPrint->setEnabled(btnSheet->isEnabled());
     if (!m_plan)
         return;
     const TourCommands::Plan &p = *m_plan;
@@ -347,6 +363,26 @@ void frmPlanTour::btnSheet_Action()
         return;
     const Outcome saved = TourSheet::save(*m_plan, file);
     Dialogs::msgBox(saved.done ? saved.summary : saved.messages.join(QLatin1Char('\n')), this);
+}
+
+void frmPlanTour::printSheet(const TourCommands::Plan &plan, QPrinter &printer)
+{
+    QTextDocument sheet;
+    sheet.setHtml(QString::fromUtf8(TourSheet::page(plan)));
+    sheet.print(&printer);
+}
+
+void frmPlanTour::btnPrint_Action()
+{
+    if (!m_plan)
+        return;
+    QPrinter printer;
+    printer.setDocName(tr("Tour of %1").arg(m_plan->list));
+    QPrintDialog ask(&printer, this);
+    ask.setObjectName(QStringLiteral("dlgPrintDaySheet"));
+    ask.setWindowTitle(tr("Print Day Sheet"));
+    if (ModalShow::exec(&ask) == QDialog::Accepted)
+        printSheet(*m_plan, printer);
 }
 
 void frmPlanTour::btnClose_Action()
