@@ -1185,6 +1185,22 @@ Die korrigierten Koordinaten gehen dabei verloren.</translation>
         <source>Print Day Sheet</source>
         <translation>Tagesblatt drucken</translation>
     </message>
+    <message>
+        <source>Pin / Unpin</source>
+        <translation>Anheften / Lösen</translation>
+    </message>
+    <message>
+        <source>The caches selected in the table or among those left out are always in the day; pinned ones are unpinned.</source>
+        <translation>Die in der Tabelle oder unter den Ausgelassenen gewählten Caches sind immer Teil des Tages; angeheftete werden gelöst.</translation>
+    </message>
+    <message>
+        <source>Select the caches to pin in the table or among those left out.</source>
+        <translation>Wähle die anzuheftenden Caches in der Tabelle oder unter den Ausgelassenen.</translation>
+    </message>
+    <message>
+        <source>Pinned: %1</source>
+        <translation>Angeheftet: %1</translation>
+    </message>
 </context>
 <context>
     <name>frmSolver</name>

@@ -85,6 +85,10 @@ frmPlanTour::frmPlanTour(QWidget *parent) : QWidget(parent, Qt::Window)
     numDriveSpeed->setValue(50);
     numDriveSpeed->setSuffix(QStringLiteral(" km/h"));
     btnPlan = named(new QPushButton(tr("Plan"), this), "btnPlan");
+    btnPin = named(new QPushButton(tr("Pin / Unpin"), this), "btnPin");
+    btnPin->setToolTip(tr("The caches selected in the table or among those left out are always in the day; "
+                          "pinned ones are unpinned."));
+    lblPinned = named(new QLabel(this), "lblPinned");
     tblTour = named(new QTableWidget(0, 8, this), "tblTour");
     tblTour->setHorizontalHeaderLabels({tr("Tour"), tr("GC Code"), tr("Name"), tr("Leg"), tr("Bearing"), tr("Arrival"),
                                         tr("Minutes"), tr("By")});
@@ -99,6 +103,7 @@ frmPlanTour::frmPlanTour(QWidget *parent) : QWidget(parent, Qt::Window)
     lblSummary->setWordWrap(true);
     lstLeftOut = named(new QListWidget(this), "lstLeftOut");
     lstLeftOut->setMaximumHeight(100);
+    lstLeftOut->setSelectionMode(QAbstractItemView::ExtendedSelection);
     btnApply = named(new QPushButton(tr("Apply as the List's Order"), this), "btnApply");
     btnApply->setEnabled(false);
     btnSheet = named(new QPushButton(tr("Save Day Sheet..."), this), "btnSheet");
@@ -111,6 +116,7 @@ frmPlanTour::frmPlanTour(QWidget *parent) : QWidget(parent, Qt::Window)
     cboParking->addItem(tr("Start at a parking..."));
 
     connect(btnPlan, &QPushButton::clicked, this, &frmPlanTour::btnPlan_Action);
+    connect(btnPin, &QPushButton::clicked, this, &frmPlanTour::btnPin_Action);
     connect(btnApply, &QPushButton::clicked, this, &frmPlanTour::btnApply_Action);
     connect(btnSheet, &QPushButton::clicked, this, &frmPlanTour::btnSheet_Action);
     connect(btnPrint, &QPushButton::clicked, this, &frmPlanTour::btnPrint_Action);
@@ -145,6 +151,8 @@ void frmPlanTour::layOut()
     form->addRow(QString(), drive);
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(btnPlan);
+    buttons->addWidget(btnPin);
+    buttons->addWidget(lblPinned);
     buttons->addStretch();
     buttons->addWidget(btnSheet);
     buttons->addWidget(btnPrint);
@@ -201,6 +209,7 @@ TourCommands::Request frmPlanTour::request(QString *problem) const
     r.kmh = numSpeed->value();
     r.detour = numDetour->value();
     r.driveKmh = chkDrive->isChecked() ? numDriveSpeed->value() : 0;
+    r.pinned = m_pinned;
     r.budget.stop = TourSolver::stopAfter(kThinkMs);
     return r;
 }
@@ -295,8 +304,29 @@ void frmPlanTour::showPlan()
     if (p.pinnedTooLong)
         summary += QLatin1Char(' ') + tr("The pinned caches alone take longer than the hours.");
     lblSummary->setText(summary);
-    for (const TourCommands::Out &o : p.leftOut)
-        lstLeftOut->addItem(QStringLiteral("%1 %2: %3").arg(o.code, o.name, o.reason));
+    for (const TourCommands::Out &o : p.leftOut) {
+        auto *item = new QListWidgetItem(QStringLiteral("%1 %2: %3").arg(o.code, o.name, o.reason), lstLeftOut);
+        item->setData(Qt::UserRole, o.code);
+    }
+}
+
+void frmPlanTour::btnPin_Action()
+{
+    QStringList codes;
+    for (const QModelIndex &row : tblTour->selectionModel()->selectedRows(1))
+        if (!row.data().toString().isEmpty() && !tblTour->item(row.row(), 0)->text().isEmpty())
+            codes << row.data().toString();
+    for (const QListWidgetItem *item : lstLeftOut->selectedItems())
+        codes << item->data(Qt::UserRole).toString();
+    if (codes.isEmpty()) {
+        Dialogs::msgBox(tr("Select the caches to pin in the table or among those left out."), this);
+        return;
+    }
+    for (const QString &code : codes)
+        if (!m_pinned.removeOne(code))
+            m_pinned << code;
+    lblPinned->setText(m_pinned.isEmpty() ? QString() : tr("Pinned: %1").arg(m_pinned.join(QStringLiteral(", "))));
+    btnPlan_Action();
 }
 
 // A day of driving and walking: a row a leg, the caches numbered.

@@ -26,7 +26,8 @@ class QTableWidgetItem;
 // its bearing and the time of arrival) and what was left out, and Apply keeps
 // the tour as the list's order (Undo takes it back); Save Day Sheet writes
 // the plan as a page to print (TourSheet) and Print Day Sheet prints that
-// page. Taken with
+// page. Pin keeps the caches selected in the table or among those left out in
+// every day planned (Pin again takes them out). Taken with
 // WindowAccessor::instance<frmPlanTour>().
 class frmPlanTour : public QWidget {
     Q_OBJECT
@@ -47,6 +48,8 @@ public:
     QCheckBox *chkDrive;         // driven between parkings, walked from each
     QDoubleSpinBox *numDriveSpeed;
     QPushButton *btnPlan;
+    QPushButton *btnPin;         // pins the caches selected in the table or the left-out list, or unpins them
+    QLabel *lblPinned;           // the caches pinned: always in the day
     QTableWidget *tblTour;       // number, code, name, leg, bearing, arrival, minutes (editable), by (drive or walk)
     QLabel *lblSummary;
     QListWidget *lstLeftOut;
@@ -69,6 +72,7 @@ public slots:
     void btnClose_Action();
     void cboParking_Action(int index);
     void tblTour_Edited(QTableWidgetItem *item);
+    void btnPin_Action();
 
 private:
     TourCommands::Request request(QString *problem) const;
@@ -78,4 +82,5 @@ private:
     void layOut();
 
     std::optional<TourCommands::Plan> m_plan;
+    QStringList m_pinned;        // the codes pinned, kept while the window is open
 };

@@ -139,6 +139,27 @@ TEST_F(PlanTourWindowTest, APlannedTourBecomesTheListsOrderAndUndoTakesItBack)
     EXPECT_EQ(f->lstLeftOut->count(), 2);
     EXPECT_TRUE(f->lstLeftOut->item(0)->text().startsWith("GC2 Second: needs ")) << f->lstLeftOut->item(0)->text().toStdString();
 
+    // GC2 pinned from the left-out list: in the day whatever the hours; pinned again, it is out again.
+    const auto tourCodes = [&] {
+        QStringList codes;
+        for (int row = 0; row < f->tblTour->rowCount(); ++row)
+            codes << f->tblTour->item(row, 1)->text();
+        return codes;
+    };
+    QTest::mouseClick(f->lstLeftOut->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      f->lstLeftOut->visualItemRect(f->lstLeftOut->item(0)).center());
+    click(f->btnPin);
+    EXPECT_TRUE(tourCodes().contains("GC2")) << tourCodes().join(", ").toStdString();
+    EXPECT_TRUE(f->lblPinned->text().contains("GC2"));
+    for (int i = 0; i < f->lstLeftOut->count(); ++i)
+        EXPECT_FALSE(f->lstLeftOut->item(i)->text().startsWith("GC2"));
+    const int pinnedRow = int(tourCodes().indexOf("GC2"));
+    QTest::mouseClick(f->tblTour->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      f->tblTour->visualItemRect(f->tblTour->item(pinnedRow, 2)).center());
+    click(f->btnPin);
+    EXPECT_EQ(tourCodes(), QStringList({"GC1"}));
+    EXPECT_TRUE(f->lblPinned->text().isEmpty());
+
     // A start that is no place: said in a message, nothing to apply.
     f->txtFrom->setText("nowhere at all");
     click(f->btnPlan);
