@@ -154,6 +154,7 @@ TEST_F(PlanTourWindowTest, APlannedTourBecomesTheListsOrderAndUndoTakesItBack)
     for (int i = 0; i < f->lstLeftOut->count(); ++i)
         EXPECT_FALSE(f->lstLeftOut->item(i)->text().startsWith("GC2"));
     const int pinnedRow = int(tourCodes().indexOf("GC2"));
+    ASSERT_GE(pinnedRow, 0);
     QTest::mouseClick(f->tblTour->viewport(), Qt::LeftButton, Qt::NoModifier,
                       f->tblTour->visualItemRect(f->tblTour->item(pinnedRow, 2)).center());
     click(f->btnPin);
