@@ -1216,6 +1216,42 @@ Die korrigierten Koordinaten gehen dabei verloren.</translation>
         <source>Drive</source>
         <translation>Fahrt</translation>
     </message>
+    <message>
+        <source>The caches the map shows</source>
+        <translation>Die Caches, die die Karte zeigt</translation>
+    </message>
+    <message>
+        <source>Print Day Sheet...</source>
+        <translation>Tagesblatt drucken...</translation>
+    </message>
+    <message>
+        <source>The map of the list is not open: Window &gt; Plotvistas... shows it.</source>
+        <translation>Die Karte der Liste ist nicht offen: Fenster &gt; Plotvistas... zeigt sie.</translation>
+    </message>
+    <message>
+        <source>Tour of %1</source>
+        <translation>Tour durch %1</translation>
+    </message>
+    <message>
+        <source>Print Day Sheet</source>
+        <translation>Tagesblatt drucken</translation>
+    </message>
+    <message>
+        <source>Pin / Unpin</source>
+        <translation>Anheften / Lösen</translation>
+    </message>
+    <message>
+        <source>The caches selected in the table or among those left out are always in the day; pinned ones are unpinned.</source>
+        <translation>Die in der Tabelle oder unter den Ausgelassenen gewählten Caches sind immer Teil des Tages; angeheftete werden gelöst.</translation>
+    </message>
+    <message>
+        <source>Select the caches to pin in the table or among those left out.</source>
+        <translation>Wähle die anzuheftenden Caches in der Tabelle oder unter den Ausgelassenen.</translation>
+    </message>
+    <message>
+        <source>Pinned: %1</source>
+        <translation>Angeheftet: %1</translation>
+    </message>
 </context>
 <context>
     <name>frmSolver</name>

@@ -1,7 +1,8 @@
 // Times the tour solver on the stored sets of places (tests/data/tour:
 // uniform and clustered, 12, 100, 500 and 2,000 places, each with the
 // shortest round trip known): the first answer, then the improvement after
-// 0.1 s and 1 s, each as its length over the best known and its time.
+// 0.1 s and 1 s, each as its length over the best known and its time; the
+// first tour (set-up and first answer) also as processor time.
 //
 //   bench_tour                      the table
 //   bench_tour best <file> <secs>   a long run of the solver from several seeds;
@@ -10,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 
 #include "TourFixture.h"
 #include "core/tour/TourProblem.h"
@@ -22,6 +24,14 @@ using Clock = std::chrono::steady_clock;
 double msSince(Clock::time_point t)
 {
     return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
+}
+
+// The processor time of this thread, in milliseconds.
+double cpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
 
 int findBest(const QString &path, double seconds)
@@ -57,6 +67,7 @@ void row(const char *name)
         std::printf("%-18s missing\n", name);
         return;
     }
+    const double cpu = cpuMs();
     auto t = Clock::now();
     const TourProblem problem(f.points, TourProblem::End::Start);
     const double setUp = msSince(t);
@@ -64,8 +75,8 @@ void row(const char *name)
     const TourSolver::Tour quick = problem.nodeCount() - 2 <= TourSolver::kMostExact ? TourSolver::exact(problem)
                                                                                       : TourSolver::first(problem);
     const double firstMs = msSince(t);
-    std::printf("%-18s n=%-5zu setup=%8.2fms first=%8.2fms ratio=%.4f", name, f.points.size(), setUp, firstMs,
-                quick.km / f.bestKm);
+    std::printf("%-18s n=%-5zu setup=%8.2fms first=%8.2fms (cpu both %8.2fms) ratio=%.4f", name, f.points.size(),
+                setUp, firstMs, cpuMs() - cpu, quick.km / f.bestKm);
     for (double ms : {100.0, 1000.0}) {
         long kicks = 0;
         const auto stop = TourSolver::stopAfter(ms);

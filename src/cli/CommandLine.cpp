@@ -44,6 +44,7 @@ const OptionRule kOptions[] = {
     {"--detour", true, "plan"},
     {"--drive-speed", true, "plan"},
     {"--minutes", true, "plan"},
+    {"--pin", true, "plan"},
     {"--finds-of", true, "import"},
     {"--people", true, "stats"},
     {"--add", true, "ignore"},
@@ -96,11 +97,13 @@ const CommandRule *findCommand(const QString &name)
 // plan's options of the caches, the detour, driving and the minutes at caches.
 QString takePlan(Options &o, const QString &name, const QString &value)
 {
-    if (name == QLatin1String("--codes")) {
+    if (name == QLatin1String("--codes") || name == QLatin1String("--pin")) {
+        QStringList &codes = name == QLatin1String("--codes") ? o.codes : o.pinned;
         for (const QString &code : value.split(QLatin1Char(','), Qt::SkipEmptyParts))
-            o.codes << code.trimmed().toUpper();
-        return o.codes.isEmpty() ? QStringLiteral("--codes takes CODE,CODE,..., not \"") + value + QLatin1Char('"')
-                                 : QString();
+            if (!code.trimmed().isEmpty())
+                codes << code.trimmed().toUpper();
+        return codes.isEmpty() ? name + QStringLiteral(" takes CODE,CODE,..., not \"") + value + QLatin1Char('"')
+                               : QString();
     }
     if (name == QLatin1String("--within")) {
         const QStringList parts = value.split(QLatin1Char(','));
@@ -177,7 +180,7 @@ QString take(Options &o, const QString &name, const QString &value)
     }
     else if (name == QLatin1String("--codes") || name == QLatin1String("--within")
              || name == QLatin1String("--detour") || name == QLatin1String("--drive-speed")
-             || name == QLatin1String("--minutes"))
+             || name == QLatin1String("--minutes") || name == QLatin1String("--pin"))
         return takePlan(o, name, value);
     else if (name == QLatin1String("--html"))
         o.html = value;
@@ -386,7 +389,7 @@ QString helpText()
         "    trovella-cli [--library PATH] plan --list NAME [--from POS|CODE] [--to POS|CODE|free]\n"
         "                 [--hours H] [--speed KMH] [--json | --html FILE]\n"
         "                 [--codes CODE,...] [--within LAT,LON,KM] [--detour F]\n"
-        "                 [--drive-speed KMH] [--minutes CODE=M]...\n"
+        "                 [--drive-speed KMH] [--minutes CODE=M]... [--pin CODE,...]\n"
         "    trovella-cli [--library PATH] import --finds-of NAME FILE...\n"
         "    trovella-cli [--library PATH] stats --people NAME,NAME... [--json]\n"
         "    trovella-cli [--library PATH] backup FILE\n"
@@ -621,6 +624,8 @@ QString helpText()
         "    --minutes CODE=M\n"
         "        plan: M minutes at the cache CODE in place of its kept or D/T minutes;\n"
         "        may be given again for other caches.\n"
+        "    --pin CODE,...\n"
+        "        plan: these caches are always in, whatever --hours leaves out.\n"
         "    --finds-of NAME\n"
         "        import: the files are the My Finds of the person NAME (GPX files or\n"
         "        zip archives of them): their find logs are kept as that person's\n"

@@ -31,6 +31,7 @@ struct Options {
     double detour = 1.0;        // --detour
     double driveSpeed = 0;      // --drive-speed: driven between parkings (0: walked all the way)
     QStringList minutes;        // --minutes CODE=M, each as given
+    QStringList pinned;         // --pin CODE,...: always in
     DuplicateQuestion::Answer duplicates = DuplicateQuestion::SkipDuplicates;   // --duplicates
     bool json = false;          // --json
     // set: the one change of the cache

@@ -581,6 +581,7 @@ int run(const Options &o, PrintingSink &sink)
         r.hours = o.hours;
         r.kmh = o.speed;
         r.codes = o.codes;
+        r.pinned = o.pinned;
         if (!o.within.isEmpty()) {
             const QStringList w = o.within.split(QLatin1Char(','));
             r.within = TourCommands::Area{w[0].toDouble(), w[1].toDouble(), w[2].toDouble()};

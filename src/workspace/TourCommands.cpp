@@ -78,6 +78,8 @@ bool asked(const Request &request, const ListCache &c)
 {
     if (!request.codes.isEmpty() && !request.codes.contains(c.cache.code, Qt::CaseInsensitive))
         return false;
+    if (request.inside && !request.inside->contains(c.point))
+        return false;
     return !request.within
            || GeoShapes::distanceKm(c.point, {request.within->latitude, request.within->longitude})
                   <= request.within->km;
@@ -99,7 +101,7 @@ std::optional<std::vector<ListCache>> listCaches(Library &library, const Request
         if (placed && asked(request, c))
             caches.push_back(std::move(c));
         // Without coordinates, a cache named is said; one of an area cannot be judged.
-        else if (!placed && (request.codes.isEmpty() ? !request.within : request.codes.contains(c.cache.code, Qt::CaseInsensitive)))
+        else if (!placed && (request.codes.isEmpty() ? !request.within && !request.inside : request.codes.contains(c.cache.code, Qt::CaseInsensitive)))
             unplaced.push_back({c.cache.code, c.cache.name, QCoreApplication::translate("TourCommands", "no coordinates"), -1});
     }
     for (const QString &code : request.codes)

@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/tools/GeoShapes.h"
 #include "core/tour/TourSolver.h"
 #include "workspace/Commands.h"
 
@@ -26,6 +27,7 @@ struct Request {
     QString list;             // empty: every cache of the library
     QStringList codes;        // when given: these caches of the list only
     std::optional<Area> within;   // when given: the caches of the list within km of the centre only
+    std::optional<GeoShapes::Box> inside;   // when given: the caches of the list in this box only (the map's view)
     QString from;             // empty: home; a position as typed, or a cache's code
     QString to;               // empty: back to the start; "free": wherever the tour ends; a position or a code
     double hours = 0;         // the time there is; 0: no limit, every cache in

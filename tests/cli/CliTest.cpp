@@ -1966,7 +1966,7 @@ TEST_F(CliTest, PlanTakesTheCachesTheDetourTheDriveAndTheMinutesAsTheWindowDoes)
         QStringList arguments;
         TourCommands::Request request;
     };
-    std::vector<Case> cases(3);
+    std::vector<Case> cases(4);
     cases[0].arguments = {"--codes", m[1] + "," + m[2].toLower() + "," + m[3]};
     cases[0].request.codes = {m[1], m[2], m[3]};
     cases[1].arguments = {"--list", "All", "--within", within};
@@ -1978,6 +1978,18 @@ TEST_F(CliTest, PlanTakesTheCachesTheDetourTheDriveAndTheMinutesAsTheWindowDoes)
     cases[2].request.driveKmh = 40;
     cases[2].request.minutes[m[2]] = 45;
     cases[2].request.hours = 2;
+    // A cache the hours leave out is in when pinned.
+    TourCommands::Request tight;
+    tight.codes = m.mid(1, 5);
+    tight.from = m[0];
+    tight.hours = 0.5;
+    const auto unpinned = TourCommands::plan(lib(), tight, nullptr);
+    ASSERT_TRUE(unpinned);
+    ASSERT_FALSE(unpinned->leftOut.empty());
+    const QString pin = unpinned->leftOut.back().code;
+    cases[3].arguments = {"--codes", QStringList(m.mid(1, 5)).join(","), "--hours", "0.5", "--pin", pin.toLower()};
+    cases[3].request = tight;
+    cases[3].request.pinned = {pin};
     std::vector<TourCommands::Plan> plans;
     for (Case &c : cases) {
         c.request.from = m[0];
@@ -1987,6 +1999,7 @@ TEST_F(CliTest, PlanTakesTheCachesTheDetourTheDriveAndTheMinutesAsTheWindowDoes)
         plans.push_back(*plan);
     }
     EXPECT_FALSE(plans[2].legs.empty());
+    EXPECT_TRUE(plans[3].codes().contains(pin));
     closeCore();
 
     for (size_t i = 0; i < cases.size(); ++i) {
@@ -2004,7 +2017,7 @@ TEST_F(CliTest, PlanTakesTheCachesTheDetourTheDriveAndTheMinutesAsTheWindowDoes)
     for (const QStringList &refused :
          {QStringList{"--within", "50.7,7.1"}, QStringList{"--codes", m[1], "--detour", "0.5"},
           QStringList{"--codes", m[1], "--minutes", m[1]}, QStringList{"--codes", m[1], "--drive-speed", "-3"},
-          QStringList{"--hours", "2"}}) {
+          QStringList{"--codes", m[1], "--pin", ","}, QStringList{"--hours", "2"}}) {
         CliRun r = cli(QStringList{"--library", defaultLibrary(), "plan"} + refused);
         EXPECT_NE(r.status, 0) << r.said();
         EXPECT_TRUE(r.err.contains(refused.size() == 2 && refused[0] == "--hours" ? "plan needs" : refused.value(refused.size() - 2)))

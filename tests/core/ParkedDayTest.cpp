@@ -172,6 +172,87 @@ TEST(ParkedDay, ManyCachesFitTheHoursWithThePinnedIn)
     EXPECT_NE(std::find(plan.caches.begin(), plan.caches.end(), pinned), plan.caches.end());
 }
 
+// The pinned caches of a request alone, with no limit of hours.
+ParkedDay::Request pinnedOnly(const ParkedDay::Request &r)
+{
+    ParkedDay::Request only = r;
+    only.caches.clear();
+    for (const ParkedDay::Cache &c : r.caches)
+        if (c.pinned)
+            only.caches.push_back(c);
+    only.hours = 0;
+    return only;
+}
+
+std::vector<int> sorted(std::vector<int> v)
+{
+    std::sort(v.begin(), v.end());
+    return v;
+}
+
+// Two pinned caches (often at different parkings): in every day, in the
+// shortest day that holds the most caches beside them, or alone in their
+// shortest day when they take longer than the hours; the same for a day too
+// large to be tried whole.
+TEST(ParkedDay, ThePinnedCachesAreAlwaysInAsInThePlainDay)
+{
+    int tooLong = 0;
+    for (unsigned seed = 1; seed <= 12; ++seed)
+        for (End end : {End::Start, End::Last, End::Free}) {
+            SCOPED_TRACE("seed " + std::to_string(seed) + " end " + std::to_string(int(end)));
+            ParkedDay::Request r = fixture(seed, end);
+            r.caches.front().pinned = r.caches.back().pinned = true;
+            r.hours = seed % 2 ? 0.25 : 1.0 + 0.1 * seed;
+            std::vector<int> pins;
+            for (size_t c = 0; c < r.caches.size(); ++c)
+                if (r.caches[c].pinned)
+                    pins.push_back(int(c));
+            const ParkedDay::Plan plan = ParkedDay::plan(r, {});
+            const Best best = bruteForce(r);
+            const std::vector<int> in = sorted(plan.caches);
+            EXPECT_TRUE(std::includes(in.begin(), in.end(), pins.begin(), pins.end()));
+            if (best.count >= 0) {
+                EXPECT_EQ(int(plan.caches.size()), best.count);
+                EXPECT_NEAR(plan.finishMinutes, best.minutes, 1e-6);
+                continue;
+            }
+            ++tooLong;
+            EXPECT_EQ(in, pins);
+            EXPECT_NEAR(plan.finishMinutes, bruteForce(pinnedOnly(r)).minutes, 1e-6);
+            EXPECT_EQ(plan.leftOut.size(), r.caches.size() - pins.size());
+        }
+    EXPECT_GT(tooLong, 3);
+
+    // Forty caches: the day is chosen by leaving out what saves most, never a pinned cache.
+    ParkedDay::Request r = fixture(6, End::Start);
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> unit(0, 1);
+    std::vector<int> pins;
+    for (int c = 0; c < 40; ++c) {
+        const int p = int(unit(random) * r.parkings.size());
+        const bool pinned = c % 13 == 5;
+        if (pinned)
+            pins.push_back(int(r.caches.size()));
+        r.caches.push_back({{r.parkings[size_t(p)].lat + unit(random) * 0.01, r.parkings[size_t(p)].lon + unit(random) * 0.01},
+                            p, 15, pinned});
+    }
+    for (double hours : {0.1, 3.0}) {
+        SCOPED_TRACE("hours " + std::to_string(hours));
+        r.hours = hours;
+        const ParkedDay::Plan plan = ParkedDay::plan(r, {});
+        EXPECT_FALSE(plan.exact);
+        const std::vector<int> in = sorted(plan.caches);
+        EXPECT_TRUE(std::includes(in.begin(), in.end(), pins.begin(), pins.end()));
+        if (hours < 1) {
+            EXPECT_EQ(in, pins);
+            EXPECT_GE(plan.finishMinutes, bruteForce(pinnedOnly(r)).minutes - 1e-6);
+        } else {
+            EXPECT_LE(plan.finishMinutes, hours * 60 + 1e-9);
+            EXPECT_GT(in.size(), pins.size());
+        }
+    }
+}
+
 TEST(ParkedDay, EachCacheParksAtItsOwnParkingElseTheNearestInReachElseAtItself)
 {
     std::vector<Point> parkings{{50.70, 7.10}, {50.70, 7.20}};

@@ -68,6 +68,41 @@ std::vector<Point> places(const std::string &kind, int count, unsigned seed)
     return points;
 }
 
+// Many places: each node's nearest neighbours, found through a grid, are
+// those found by measuring every pair (nearest first, ties by index; never
+// the free end), for places on a street, in a grid, in clusters, at random,
+// over the whole world and all at one spot.
+TEST(TourSolver, ManyPlacesHaveTheNeighboursMeasuringEveryPairGives)
+{
+    for (const std::string kind : {"grid", "line", "clusters", "random", "world", "one spot"})
+        for (End end : {End::Start, End::Last, End::Free}) {
+            SCOPED_TRACE(kind + " end " + std::to_string(int(end)));
+            std::vector<Point> points = places(kind == "world" || kind == "one spot" ? "random" : kind, 1500, 11);
+            std::mt19937 random(5);
+            std::uniform_real_distribution<double> unit(-1, 1);
+            for (Point &p : points)
+                if (kind == "world")
+                    p = {unit(random) * 85, unit(random) * 180};
+                else if (kind == "one spot")
+                    p = {50.7, 7.1};
+            const TourProblem problem(points, end);
+            const int skip = end == End::Free ? problem.endNode() : -1;
+            for (int a = 0; a < problem.nodeCount(); a += a < 3 || a > problem.nodeCount() - 4 ? 1 : 7) {
+                if (a == skip)
+                    continue;
+                std::vector<std::pair<double, int>> all;
+                for (int b = 0; b < problem.nodeCount(); ++b)
+                    if (b != a && b != skip)
+                        all.emplace_back(problem.cost(a, b), b);
+                std::sort(all.begin(), all.end());
+                std::vector<int> expected;
+                for (size_t i = 0; i < std::min<size_t>(10, all.size()); ++i)
+                    expected.push_back(all[i].second);
+                ASSERT_EQ(problem.neighbours(a), expected) << "node " << a;
+            }
+        }
+}
+
 TEST(TourSolver, ExactIsTheShortestOfEveryOrder)
 {
     for (const std::string kind : {"grid", "line", "clusters", "random", "home"})

@@ -3,6 +3,7 @@
 // and the tour kept as the list's order with one step of Undo.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -13,6 +14,7 @@
 #include "core/database/Columns.h"
 #include "core/edits/EditHistory.h"
 #include "core/export/GpxExportJob.h"
+#include "core/library/LibraryCopy.h"
 #include "core/platform/ChildProcess.h"
 #include "core/platform/SpecialFolders.h"
 #include "workspace/CacheListFill.h"
@@ -270,21 +272,36 @@ TEST_F(TourCommandsTest, TheCachesAskedForAreThoseTheDayIsPlannedThrough)
         QStringList codes;
         std::optional<TourCommands::Area> within;
         QStringList planned;   // empty: refused
+        std::optional<GeoShapes::Box> inside = {};
     };
     // The circle: 0.8 km round the middle of GC2 and GC3 (0.35 km from each, 1.06 from GC1 and GC4).
     const TourCommands::Area middle{50.7, 7.125, 0.8};
+    // The map's view: from GC3's longitude to just short of GC4's; a view across the antimeridian holds nothing here.
+    const GeoShapes::Box view{50.69, 7.13, 50.71, 7.139}, eastern{50.69, 7.115, 50.71, 7.2}, far{50.0, 179.0, 51.0, -179.0};
     for (const Case &c : {Case{"Day", {"GC2", "gc4"}, {}, {"GC2", "GC4"}},
                           Case{"Day", {}, middle, {"GC2", "GC3"}},
                           Case{"Day", {"GC1", "GC2"}, middle, {"GC2"}},
                           Case{"", {"GC3"}, {}, {"GC3"}},
+                          Case{"Day", {}, {}, {"GC3"}, view},
+                          Case{"Day", {}, middle, {"GC3"}, view},
+                          Case{"Day", {}, {}, {"GC2", "GC3", "GC4"}, eastern},
+                          Case{"Day", {"GC1", "GC4"}, {}, {"GC4"}, eastern},
+                          Case{"Day", {}, {}, {}, far},
                           Case{"Day", {"GC3", "GC7"}, {}, {}}}) {
-        SCOPED_TRACE(c.codes.join(",").toStdString() + (c.within ? " within" : ""));
+        SCOPED_TRACE(c.codes.join(",").toStdString() + (c.within ? " within" : "") + (c.inside ? " inside" : ""));
         TourCommands::Request r;
         r.list = c.list;
         r.codes = c.codes;
         r.within = c.within;
+        r.inside = c.inside;
         QString problem;
         const auto plan = TourCommands::plan(lib(), r, &problem);
+        if (c.planned.isEmpty() && c.inside) {   // nothing in view: an empty day
+            ASSERT_TRUE(plan) << problem.toStdString();
+            EXPECT_TRUE(plan->stops.empty());
+            EXPECT_TRUE(plan->leftOut.empty());
+            continue;
+        }
         if (c.planned.isEmpty()) {
             EXPECT_FALSE(plan);
             EXPECT_EQ(problem, "There is no cache GC7 in the list Day.");
@@ -398,6 +415,29 @@ TEST_F(TourCommandsTest, MinutesKeptAtACacheChangeTheChoiceUntilUndone)
     EXPECT_EQ(chosen(), QStringList({"GC1", "GC2"}));
     EXPECT_FALSE(TourCommands::keepMinutes(lib(), "GC2", -5).done);
     EXPECT_EQ(column("select gcid || '=' || minutes from tourminutes"), QStringList({"GC1=0.0"}));
+}
+
+TEST_F(TourCommandsTest, TheMinutesKeptAtACacheGoWithItToAnotherLibrary)
+{
+    ASSERT_TRUE(TourCommands::keepMinutes(lib(), "GC1", 0).done);
+    ASSERT_TRUE(TourCommands::keepMinutes(lib(), "GC2", 25).done);
+    QDir(home()).mkpath("elsewhere");
+    LibrarySettings settings = testSettings();
+    settings.name = "Other";
+    std::unique_ptr<Library> other = Library::open(home() + "/elsewhere/Other.rsd", settings).library;
+    ASSERT_TRUE(other);
+    // The other library's own minutes: those at GC2 give way, those at GC3 (none kept here) stay.
+    other->connection().execute("insert into tourminutes (gcid, minutes) values ('GC2', 40), ('GC3', 7)");
+    other->connection().commit();
+    ASSERT_TRUE(LibraryCopy::copyCaches(lib(), *other, {"GC1", "GC2", "GC3"}).ok);
+    // Twice: nothing doubles.
+    ASSERT_TRUE(LibraryCopy::copyCaches(lib(), *other, {"GC2"}).ok);
+    QStringList rows;
+    auto q = other->connection().select("select gcid || '=' || minutes from tourminutes order by gcid");
+    for (; !q->eof(); q->moveNext())
+        rows << q->idxField(1);
+    EXPECT_EQ(rows, QStringList({"GC1=0.0", "GC2=25.0", "GC3=7.0"}));
+    EXPECT_EQ(column("select gcid || '=' || minutes from tourminutes order by gcid"), QStringList({"GC1=0.0", "GC2=25.0"}));
 }
 
 } // namespace

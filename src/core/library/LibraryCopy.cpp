@@ -15,6 +15,7 @@
 #include "core/library/IgnoreList.h"
 #include "core/solver/SolverStore.h"
 #include "core/stats/GroupFinds.h"
+#include "core/tour/TourMinutes.h"
 
 namespace LibraryCopy {
 
@@ -443,6 +444,8 @@ void copyOne(CopyJob::Work &w, Library &source, Library &target, const QString &
         throw ImportError(QStringLiteral("Error: insert into challengerules\n") + sheetError);
     if (!GroupFinds::copyInto(source.connection(), db, code, &sheetError))
         throw ImportError(QStringLiteral("Error: insert into peoplefinds\n") + sheetError);
+    if (!TourMinutes::copyInto(source.connection(), db, code, &sheetError))
+        throw ImportError(QStringLiteral("Error: insert into tourminutes\n") + sheetError);
 }
 
 } // namespace

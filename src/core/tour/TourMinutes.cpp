@@ -31,4 +31,29 @@ bool keep(Library &library, const QString &code, std::optional<double> minutes, 
     return r.ok;
 }
 
+bool copyInto(SqlDatabase &from, SqlDatabase &to, const QString &code, QString *error)
+{
+    const auto failed = [error](SqlDatabase &db) {
+        if (error)
+            *error = db.errorMessage();
+        return false;
+    };
+    auto read = from.prepare(QStringLiteral("select minutes from tourminutes where gcid=?1 limit 1"));
+    if (!read || !read->isValid())
+        return failed(from);
+    read->bindText(1, code);
+    if (!read->next())
+        return true;
+    const double minutes = read->real(0);
+    read->reset();
+    auto remove = to.prepare(QStringLiteral("delete from tourminutes where gcid=?1"));
+    auto insert = to.prepare(QStringLiteral("insert into tourminutes (gcid,minutes) values (?1,?2)"));
+    if (!remove || !remove->isValid() || !insert || !insert->isValid())
+        return failed(to);
+    remove->bindText(1, code);
+    insert->bindText(1, code);
+    insert->bind(2, minutes);
+    return (remove->exec() && insert->exec()) || failed(to);
+}
+
 } // namespace TourMinutes

@@ -1,5 +1,7 @@
 #include "core/tour/TourProblem.h"
 
+#include "core/tour/NearestNodes.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -7,8 +9,9 @@
 
 namespace {
 
-// Above this many nodes the distances are worked out when asked for, not kept.
-constexpr int kMatrixNodes = 4000;
+// Above this many nodes the distances are worked out when asked for, not kept,
+// and the nearest neighbours are found through a grid, not by measuring every pair.
+constexpr int kMatrixNodes = 1000;
 constexpr int kNeighbourCount = 10;
 constexpr double kRadians = 3.14159265358979323846 / 180.0;
 
@@ -82,6 +85,10 @@ void TourProblem::makeNeighbours()
 {
     m_neighbours.assign(m_nodes, {});
     const int skip = m_end == End::Free ? endNode() : -1;
+    if (m_nodes > kMatrixNodes) {
+        nearestThroughGrid(skip);
+        return;
+    }
     std::vector<std::pair<double, int>> others;
     others.reserve(m_nodes);
     for (int a = 0; a < m_nodes; ++a) {
@@ -94,6 +101,36 @@ void TourProblem::makeNeighbours()
         std::sort(others.begin(), others.begin() + k);
         for (auto it = others.begin(); it != others.begin() + k; ++it)
             m_neighbours[a].push_back(it->second);
+    }
+}
+
+// As makeNeighbours does by measuring every pair: the nearest first, ties by
+// index; the free end (at no distance from anything) has the first nodes.
+void TourProblem::nearestThroughGrid(int skip)
+{
+    std::vector<NearestNodes::Place> at(static_cast<size_t>(m_nodes));
+    std::vector<char> left(static_cast<size_t>(m_nodes), 0);
+    for (int a = 0; a < m_nodes; ++a) {
+        const int p = pointOf(a);
+        if (p >= 0)
+            at[size_t(a)] = m_unit[size_t(p)];
+        left[size_t(a)] = a == skip;
+    }
+    // A few more than needed, so that places as near as the last one (in
+    // kilometres, rounded otherwise than straight distances) are chosen by index.
+    m_neighbours = NearestNodes::of(at, left, kNeighbourCount + 4);
+    for (int a = 0; a < m_nodes; ++a) {
+        std::vector<int> &near = m_neighbours[size_t(a)];
+        if (a == skip)
+            for (int b = 0; b < m_nodes && int(near.size()) < kNeighbourCount; ++b)
+                if (b != a)
+                    near.push_back(b);
+        std::sort(near.begin(), near.end(), [&](int x, int y) {
+            const double cx = cost(a, x), cy = cost(a, y);
+            return cx < cy || (cx == cy && x < y);
+        });
+        if (int(near.size()) > kNeighbourCount)
+            near.resize(kNeighbourCount);
     }
 }
 

@@ -43,6 +43,7 @@ public:
 private:
     double pointDistance(int a, int b) const;
     void makeNeighbours();
+    void nearestThroughGrid(int skip);
 
     std::vector<GeoShapes::Point> m_points;
     std::vector<std::array<double, 3>> m_unit;   // each point on the unit sphere

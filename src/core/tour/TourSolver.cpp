@@ -173,6 +173,7 @@ long firstKicks(int nodes)
 }
 
 constexpr unsigned kFirstSeed = 12345;
+constexpr int kBothStartsAtMost = 1000;
 
 } // namespace
 
@@ -180,12 +181,18 @@ Tour first(const TourProblem &problem)
 {
     if (problem.nodeCount() == 0)
         return {};
-    // Two starts, each made as short as local search makes it; the shorter is kicked a few times.
-    TourSearch nearest(problem, nearestNeighbour(problem));
-    nearest.improveAll();
+    // Two starts, each made as short as local search makes it; the shorter is
+    // kicked a few times. Many places start from the greedy edges alone: the
+    // nearest neighbour measures every pair.
     TourSearch greedy(problem, GreedyEdges(problem).path());
     greedy.improveAll();
-    const std::vector<int> &path = nearest.length() <= greedy.length() ? nearest.path() : greedy.path();
+    std::vector<int> path = greedy.path();
+    if (problem.nodeCount() <= kBothStartsAtMost) {
+        TourSearch nearest(problem, nearestNeighbour(problem));
+        nearest.improveAll();
+        if (nearest.length() <= greedy.length())
+            path = nearest.path();
+    }
     const Tour tour{path, problem.pathCost(path), problem.nodeCount() <= 3};
     return improve(problem, tour, {firstKicks(problem.nodeCount()), {}}, kFirstSeed);
 }

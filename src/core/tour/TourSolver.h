@@ -8,7 +8,8 @@
 class TourProblem;
 
 // The shortest path through every point of a TourProblem: exact for a few
-// points, else a first answer by nearest neighbour, 2-opt and Or-opt, made
+// points, else a first answer by nearest neighbour and greedy edges (the
+// greedy edges alone for many points), 2-opt and Or-opt, made
 // shorter by iterated local search (a kick, then local search; the shorter
 // path kept) for as long as its budget allows.
 namespace TourSolver {

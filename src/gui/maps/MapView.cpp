@@ -963,12 +963,20 @@ void MapView::AskView(const QString &title)
     if (!ok || !zoomOk || !numberOk || !(v[0] >= -90 && v[2] <= 90 && v[0] <= v[2]) || !(v[1] >= -180 && v[1] <= 180)
         || !(v[3] >= -180 && v[3] <= 180))
         return;
+    m_viewBox = GeoShapes::Box{v[0], v[1], v[2], v[3]};
     if (m_listDirty || !m_worker)
         UpdateList();
     if (!m_worker)
         return;
     m_pageQuestion = f.at(1);
-    m_worker->ask(++m_question, GeoShapes::Box{v[0], v[1], v[2], v[3]}, zoom);
+    m_worker->ask(++m_question, *m_viewBox, zoom);
+}
+
+std::optional<GeoShapes::Box> MapView::shownArea() const
+{
+    if (!m_listPage || !isVisible())
+        return std::nullopt;
+    return m_viewBox;
 }
 
 void MapView::MapUseOfflineMapFile_Action()

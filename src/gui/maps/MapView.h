@@ -153,6 +153,10 @@ public:
     };
     CandidatesDrawn LastCandidates;
 
+    // The box the map of the list shows: the view its page asked for last;
+    // nothing while the window is hidden or before the page asked.
+    std::optional<GeoShapes::Box> shownArea() const;
+
     // What the page of the list reported drawn last (counts of -1: nothing yet).
     struct Drawn {
         int clusters = -1;
@@ -288,6 +292,7 @@ private:
     bool m_candidatesPending = false;
     bool m_solverDrawPending = false;   // the solver's area is to be drawn once the page is ready
     bool m_wholeListPending = false;    // the whole list is to be brought into view
+    std::optional<GeoShapes::Box> m_viewBox;   // the view the page of the list asked for last
     void frameWholeList();
     void sendCandidates();
 };

@@ -9,9 +9,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTableWidget>
+#include <QTextDocument>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -19,7 +22,9 @@
 #include "core/database/ListColumns.h"
 #include "core/tools/CoordinateText.h"
 #include "core/tools/GeoShapes.h"
+#include "gui/maps/MapView.h"
 #include "gui/platform/Dialogs.h"
+#include "gui/platform/ModalShow.h"
 #include "gui/shown/Shown.h"
 #include "gui/shown/ShownWindow.h"
 #include "workspace/Commands.h"
@@ -48,7 +53,8 @@ frmPlanTour::frmPlanTour(QWidget *parent) : QWidget(parent, Qt::Window)
     resize(680, 600);
     lblList = named(new QLabel(this), "lblList");
     cboCaches = named(new QComboBox(this), "cboCaches");
-    cboCaches->addItems({tr("The list shown"), tr("The selected caches"), tr("Within a circle")});
+    cboCaches->addItems({tr("The list shown"), tr("The selected caches"), tr("Within a circle"),
+                         tr("The caches the map shows")});
     txtCentre = named(new QLineEdit(this), "txtCentre");
     txtCentre->setPlaceholderText(tr("Home"));
     numRadius = named(new QDoubleSpinBox(this), "numRadius");
@@ -79,6 +85,10 @@ frmPlanTour::frmPlanTour(QWidget *parent) : QWidget(parent, Qt::Window)
     numDriveSpeed->setValue(50);
     numDriveSpeed->setSuffix(QStringLiteral(" km/h"));
     btnPlan = named(new QPushButton(tr("Plan"), this), "btnPlan");
+    btnPin = named(new QPushButton(tr("Pin / Unpin"), this), "btnPin");
+    btnPin->setToolTip(tr("The caches selected in the table or among those left out are always in the day; "
+                          "pinned ones are unpinned."));
+    lblPinned = named(new QLabel(this), "lblPinned");
     tblTour = named(new QTableWidget(0, 8, this), "tblTour");
     tblTour->setHorizontalHeaderLabels({tr("Tour"), tr("GC Code"), tr("Name"), tr("Leg"), tr("Bearing"), tr("Arrival"),
                                         tr("Minutes"), tr("By")});
@@ -93,18 +103,23 @@ frmPlanTour::frmPlanTour(QWidget *parent) : QWidget(parent, Qt::Window)
     lblSummary->setWordWrap(true);
     lstLeftOut = named(new QListWidget(this), "lstLeftOut");
     lstLeftOut->setMaximumHeight(100);
+    lstLeftOut->setSelectionMode(QAbstractItemView::ExtendedSelection);
     btnApply = named(new QPushButton(tr("Apply as the List's Order"), this), "btnApply");
     btnApply->setEnabled(false);
     btnSheet = named(new QPushButton(tr("Save Day Sheet..."), this), "btnSheet");
     btnSheet->setEnabled(false);
+    btnPrint = named(new QPushButton(tr("Print Day Sheet..."), this), "btnPrint");
+    btnPrint->setEnabled(false);
     btnClose = named(new QPushButton(tr("Close"), this), "btnClose");
     layOut();
     lblList->setText(listName());
     cboParking->addItem(tr("Start at a parking..."));
 
     connect(btnPlan, &QPushButton::clicked, this, &frmPlanTour::btnPlan_Action);
+    connect(btnPin, &QPushButton::clicked, this, &frmPlanTour::btnPin_Action);
     connect(btnApply, &QPushButton::clicked, this, &frmPlanTour::btnApply_Action);
     connect(btnSheet, &QPushButton::clicked, this, &frmPlanTour::btnSheet_Action);
+    connect(btnPrint, &QPushButton::clicked, this, &frmPlanTour::btnPrint_Action);
     connect(btnClose, &QPushButton::clicked, this, &frmPlanTour::btnClose_Action);
     connect(cboParking, qOverload<int>(&QComboBox::activated), this, &frmPlanTour::cboParking_Action);
     connect(tblTour, &QTableWidget::itemChanged, this, &frmPlanTour::tblTour_Edited);
@@ -136,8 +151,11 @@ void frmPlanTour::layOut()
     form->addRow(QString(), drive);
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(btnPlan);
+    buttons->addWidget(btnPin);
+    buttons->addWidget(lblPinned);
     buttons->addStretch();
     buttons->addWidget(btnSheet);
+    buttons->addWidget(btnPrint);
     buttons->addWidget(btnApply);
     buttons->addWidget(btnClose);
     auto *layout = new QVBoxLayout(this);
@@ -180,12 +198,18 @@ TourCommands::Request frmPlanTour::request(QString *problem) const
             *problem = centre.isEmpty() ? tr("No home is set: give the circle's centre.")
                                         : tr("\"%1\" is no position.").arg(centre);
     }
+    if (cboCaches->currentIndex() == 3) {
+        r.inside = MapView::exists() ? MapView::instance()->shownArea() : std::nullopt;
+        if (!r.inside)
+            *problem = tr("The map of the list is not open: Window > Plotvistas... shows it.");
+    }
     r.from = txtFrom->text();
     r.to = txtTo->text();
     r.hours = numHours->value();
     r.kmh = numSpeed->value();
     r.detour = numDetour->value();
     r.driveKmh = chkDrive->isChecked() ? numDriveSpeed->value() : 0;
+    r.pinned = m_pinned;
     r.budget.stop = TourSolver::stopAfter(kThinkMs);
     return r;
 }
@@ -254,6 +278,7 @@ void frmPlanTour::showPlan()
     lblSummary->clear();
     btnApply->setEnabled(m_plan && !m_plan->stops.empty());
     btnSheet->setEnabled(m_plan && !m_plan->stops.empty());
+    btnPrint->setEnabled(btnSheet->isEnabled());
     if (!m_plan)
         return;
     const TourCommands::Plan &p = *m_plan;
@@ -279,8 +304,29 @@ void frmPlanTour::showPlan()
     if (p.pinnedTooLong)
         summary += QLatin1Char(' ') + tr("The pinned caches alone take longer than the hours.");
     lblSummary->setText(summary);
-    for (const TourCommands::Out &o : p.leftOut)
-        lstLeftOut->addItem(QStringLiteral("%1 %2: %3").arg(o.code, o.name, o.reason));
+    for (const TourCommands::Out &o : p.leftOut) {
+        auto *item = new QListWidgetItem(QStringLiteral("%1 %2: %3").arg(o.code, o.name, o.reason), lstLeftOut);
+        item->setData(Qt::UserRole, o.code);
+    }
+}
+
+void frmPlanTour::btnPin_Action()
+{
+    QStringList codes;
+    for (const QModelIndex &row : tblTour->selectionModel()->selectedRows(1))
+        if (!row.data().toString().isEmpty() && !tblTour->item(row.row(), 0)->text().isEmpty())
+            codes << row.data().toString();
+    for (const QListWidgetItem *item : lstLeftOut->selectedItems())
+        codes << item->data(Qt::UserRole).toString();
+    if (codes.isEmpty()) {
+        Dialogs::msgBox(tr("Select the caches to pin in the table or among those left out."), this);
+        return;
+    }
+    for (const QString &code : codes)
+        if (!m_pinned.removeOne(code))
+            m_pinned << code;
+    lblPinned->setText(m_pinned.isEmpty() ? QString() : tr("Pinned: %1").arg(m_pinned.join(QStringLiteral(", "))));
+    btnPlan_Action();
 }
 
 // A day of driving and walking: a row a leg, the caches numbered.
@@ -347,6 +393,26 @@ void frmPlanTour::btnSheet_Action()
         return;
     const Outcome saved = TourSheet::save(*m_plan, file);
     Dialogs::msgBox(saved.done ? saved.summary : saved.messages.join(QLatin1Char('\n')), this);
+}
+
+void frmPlanTour::printSheet(const TourCommands::Plan &plan, QPrinter &printer)
+{
+    QTextDocument sheet;
+    sheet.setHtml(QString::fromUtf8(TourSheet::page(plan)));
+    sheet.print(&printer);
+}
+
+void frmPlanTour::btnPrint_Action()
+{
+    if (!m_plan)
+        return;
+    QPrinter printer;
+    printer.setDocName(tr("Tour of %1").arg(m_plan->list));
+    QPrintDialog ask(&printer, this);
+    ask.setObjectName(QStringLiteral("dlgPrintDaySheet"));
+    ask.setWindowTitle(tr("Print Day Sheet"));
+    if (ModalShow::exec(&ask) == QDialog::Accepted)
+        printSheet(*m_plan, printer);
 }
 
 void frmPlanTour::btnClose_Action()

@@ -12,18 +12,22 @@ class QDoubleSpinBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QPrinter;
 class QPushButton;
 class QTableWidget;
 class QTableWidgetItem;
 
 // "Plan Tour": the day through the caches of the list the main window shows
-// (all of them, the selected ones, or those within a circle).
+// (all of them, the selected ones, those within a circle, or those in the view
+// of the map of the list).
 // A start (empty: home; a position or a cache's code), an end (empty: back to
 // the start; "free"; a position or a code), the hours there are (0: no limit)
 // and the walking speed; Plan shows the tour (each cache with the leg to it,
 // its bearing and the time of arrival) and what was left out, and Apply keeps
 // the tour as the list's order (Undo takes it back); Save Day Sheet writes
-// the plan as a page to print (TourSheet). Taken with
+// the plan as a page to print (TourSheet) and Print Day Sheet prints that
+// page. Pin keeps the caches selected in the table or among those left out in
+// every day planned (Pin again takes them out). Taken with
 // WindowAccessor::instance<frmPlanTour>().
 class frmPlanTour : public QWidget {
     Q_OBJECT
@@ -32,7 +36,7 @@ public:
 
     // ---- controls (objectName = member name)
     QLabel *lblList;
-    QComboBox *cboCaches;        // the list shown, the selected caches, or those within a circle
+    QComboBox *cboCaches;        // the list shown, the selected caches, those within a circle, or those the map shows
     QLineEdit *txtCentre;        // the circle's centre (empty: home)
     QDoubleSpinBox *numRadius;   // its radius in km
     QLineEdit *txtFrom;
@@ -44,24 +48,31 @@ public:
     QCheckBox *chkDrive;         // driven between parkings, walked from each
     QDoubleSpinBox *numDriveSpeed;
     QPushButton *btnPlan;
+    QPushButton *btnPin;         // pins the caches selected in the table or the left-out list, or unpins them
+    QLabel *lblPinned;           // the caches pinned: always in the day
     QTableWidget *tblTour;       // number, code, name, leg, bearing, arrival, minutes (editable), by (drive or walk)
     QLabel *lblSummary;
     QListWidget *lstLeftOut;
     QPushButton *btnApply;
     QPushButton *btnSheet;       // the day sheet saved as a page to print
+    QPushButton *btnPrint;       // the same sheet printed through the system's print dialog
     QPushButton *btnClose;
 
     // The list planned for: the main window's.
     QString listName() const;
     const std::optional<TourCommands::Plan> &plan() const { return m_plan; }
+    // The plan's day sheet (the page Save Day Sheet writes) printed on `printer`.
+    static void printSheet(const TourCommands::Plan &plan, QPrinter &printer);
 
 public slots:
     void btnPlan_Action();
     void btnApply_Action();
     void btnSheet_Action();
+    void btnPrint_Action();
     void btnClose_Action();
     void cboParking_Action(int index);
     void tblTour_Edited(QTableWidgetItem *item);
+    void btnPin_Action();
 
 private:
     TourCommands::Request request(QString *problem) const;
@@ -71,4 +82,5 @@ private:
     void layOut();
 
     std::optional<TourCommands::Plan> m_plan;
+    QStringList m_pinned;        // the codes pinned, kept while the window is open
 };

@@ -34,6 +34,7 @@ WRITERS = {
     'DrawnArea': ['createList'],
     'SolverStore': ['save', 'put', 'applyAsCorrection', 'applyAsFinal', 'copyInto'],
     'ChallengeStore': ['setRule', 'saveVerdicts', 'checkAll', 'copyInto'],
+    'TourMinutes': ['keep', 'copyInto'],
     'FieldNotes': ['apply', 'readFile', 'read'],
     'GarminDrive': ['readFieldNotes', 'send', 'sendGgz', 'sendWaypoints', 'writeWaypointsBeside'],
     'LibraryCopy': ['copyCaches'],

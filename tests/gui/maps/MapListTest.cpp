@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QComboBox>
+#include <cmath>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -967,6 +968,54 @@ TEST_F(MapOfTheList, AnAreaDrawnFromTheSolverJudgesItsCandidatesAndIsDrawnWithTh
 // it, the details pane says the leg to the cache selected, and the map draws
 // the tour as a numbered line through the caches in that order; Edit > Undo
 // takes the line away.
+// Plan Tour's "The caches the map shows": the caches of the list in the view
+// the map of the list shows now, and no others.
+TEST_F(MapOfTheList, PlanTourTakesTheCachesTheMapShows)
+{
+    QStringList town;
+    for (int i = 0; i < kTown; ++i)
+        town << QStringLiteral("GCT%1").arg(i, 2, 10, QLatin1Char('0'));
+    ASSERT_TRUE(Commands::makeList(*shownLibrary(), "Town", town).done);
+    w->refreshCoordList(QStringLiteral("Town"));
+    w->finishRefresh();
+    MapView *m = openMap();
+    // A part of the town in view: the page reports it and the window keeps it.
+    js(m, "trovellaMap.fit(46.0045, 7.0045, 46.0105, 7.0190)");
+    const auto sameView = [&] {
+        const auto a = m->shownArea();
+        const PageView v = pageView(m);
+        return a && std::abs(a->south - v.south) < 1e-5 && std::abs(a->west - v.west) < 1e-5
+               && std::abs(a->north - v.north) < 1e-5 && std::abs(a->east - v.east) < 1e-5
+               && v.north < 46.02 && v.east < 7.03;
+    };
+    ASSERT_TRUE(waitUntil(sameView));
+    const PageView view = pageView(m);
+    QStringList inView;
+    for (int i = 0; i < kTown; ++i)
+        if (view.holds(46.0 + 0.005 * (i / 6), 7.0 + 0.006 * (i % 6)))
+            inView << town[i];
+    ASSERT_FALSE(inView.isEmpty());
+    ASSERT_LT(inView.size(), kTown);
+
+    ASSERT_TRUE(MenuBar1::dispatch("ToolsPlanTour"));
+    frmPlanTour *f = WindowAccessor::existing<frmPlanTour>();
+    ASSERT_NE(f, nullptr);
+    f->cboCaches->setCurrentIndex(3);
+    EXPECT_EQ(f->cboCaches->currentText(), "The caches the map shows");
+    QTest::mouseClick(f->btnPlan, Qt::LeftButton, Qt::NoModifier, f->btnPlan->rect().center());
+    ASSERT_TRUE(f->plan());
+    QStringList planned = f->plan()->codes();
+    planned.sort();
+    EXPECT_EQ(planned, inView);
+
+    // The map closed: nothing is planned, and the user is told how to open it.
+    m->close();
+    ModalScript::clearScript();
+    QTest::mouseClick(f->btnPlan, Qt::LeftButton, Qt::NoModifier, f->btnPlan->rect().center());
+    EXPECT_FALSE(f->plan());
+    EXPECT_EQ(ModalScript::lastShown(), "The map of the list is not open: Window > Plotvistas... shows it.");
+}
+
 TEST_F(MapOfTheList, APlannedTourIsTheListsTourColumnTheDetailsLegAndTheMapsNumberedLine)
 {
     // Six caches along a street, listed out of order.

@@ -3,12 +3,15 @@
 #include "ToolsFixture.h"
 
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPrinter>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTableWidget>
 #include <QTest>
 #include <QTableWidgetItem>
@@ -17,7 +20,9 @@
 #include "core/database/Columns.h"
 #include "gui/app/MenuBar1.h"
 #include "gui/shown/Shown.h"
+#include "gui/mainwindow/DetailsPane.h"
 #include "gui/tools/frmPlanTour.h"
+#include "UserInput.h"
 #include "workspace/Commands.h"
 
 struct PlanTourWindowTest : ToolsTest {};
@@ -53,6 +58,9 @@ TEST_F(PlanTourWindowTest, APlannedTourBecomesTheListsOrderAndUndoTakesItBack)
     addCache("GC2", "Second", "50.7", "7.12", {"difficulty=1", "terrain=1"});
     ASSERT_TRUE(Commands::makeList(*shownLibrary(), "Day", {"GC3", "GC1", "GC2"}).done);
     show("Day");
+    select("GC2");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->detailsPane().shownCode() == "GC2"; }));
+    EXPECT_FALSE(w->lblFoundState->text().contains("Leg")) << w->lblFoundState->text().toStdString();
 
     ASSERT_TRUE(MenuBar1::dispatch(QStringLiteral("ToolsPlanTour")));
     frmPlanTour *f = WindowAccessor::existing<frmPlanTour>();
@@ -82,6 +90,24 @@ TEST_F(PlanTourWindowTest, APlannedTourBecomesTheListsOrderAndUndoTakesItBack)
     EXPECT_LT(html.indexOf("<td class=\"code\">GC2</td>"), html.indexOf("<td class=\"code\">GC3</td>"));
     EXPECT_GT(html.indexOf("<td class=\"code\">GC1</td>"), 0);
 
+    // Print Day Sheet...: the system's print dialog, left with Cancel; nothing printed, nothing said.
+    bool dialogSeen = false;
+    ModalScript::queueScript(QStringLiteral("dlgPrintDaySheet"), [&](QWidget *dialog) {
+        dialogSeen = true;
+        EXPECT_EQ(dialog->windowTitle(), "Print Day Sheet");
+        QPushButton *cancel = nullptr;
+        for (auto *box : dialog->findChildren<QDialogButtonBox *>())
+            if (box->isVisible() && box->button(QDialogButtonBox::Cancel))
+                cancel = box->button(QDialogButtonBox::Cancel);
+        ASSERT_NE(cancel, nullptr);
+        EXPECT_TRUE(UserInput::click(cancel));
+    });
+    const int textsBefore = int(ModalScript::shownTexts().size());
+    click(f->btnPrint);
+    EXPECT_TRUE(dialogSeen);
+    EXPECT_TRUE(ModalScript::shownWindows().contains("dlgPrintDaySheet"));
+    EXPECT_EQ(int(ModalScript::shownTexts().size()), textsBefore);
+
     click(f->btnApply);
     EXPECT_EQ(tourColumn(), QStringList({"GC1=1", "GC2=2", "GC3=3"}));
     // The main list's "Tour" column shows the numbers, and none once undone.
@@ -95,10 +121,16 @@ TEST_F(PlanTourWindowTest, APlannedTourBecomesTheListsOrderAndUndoTakesItBack)
     };
     EXPECT_TRUE(QTest::qWaitFor([&] { return shownNumbers() == QStringList({"GC1=1", "GC2=2", "GC3=3"}); }))
         << shownNumbers().join(", ").toStdString();
+    // The details pane still shows GC2, now with the leg to it; Undo takes the leg away again.
+    const auto legShown = [&] { return w->lblFoundState->text().contains("Leg 2 of 3: 0.70 km from GC1, bearing 90° E"); };
+    EXPECT_TRUE(QTest::qWaitFor(legShown)) << w->lblFoundState->text().toStdString();
+    EXPECT_EQ(w->detailsPane().shownCode(), "GC2");
     ASSERT_TRUE(MenuBar1::dispatch(QStringLiteral("EditUndo")));
     EXPECT_EQ(tourColumn(), QStringList({"GC1=-", "GC2=-", "GC3=-"}));
     EXPECT_TRUE(QTest::qWaitFor([&] { return shownNumbers() == QStringList({"GC1=", "GC2=", "GC3="}); }))
         << shownNumbers().join(", ").toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !w->lblFoundState->text().contains("Leg"); }))
+        << w->lblFoundState->text().toStdString();
 
     // 36 minutes: the first cache only (two legs of 0.7 km, 21 minutes, and 10 minutes there).
     f->numHours->setValue(0.6);
@@ -106,6 +138,28 @@ TEST_F(PlanTourWindowTest, APlannedTourBecomesTheListsOrderAndUndoTakesItBack)
     ASSERT_EQ(f->tblTour->rowCount(), 1);
     EXPECT_EQ(f->lstLeftOut->count(), 2);
     EXPECT_TRUE(f->lstLeftOut->item(0)->text().startsWith("GC2 Second: needs ")) << f->lstLeftOut->item(0)->text().toStdString();
+
+    // GC2 pinned from the left-out list: in the day whatever the hours; pinned again, it is out again.
+    const auto tourCodes = [&] {
+        QStringList codes;
+        for (int row = 0; row < f->tblTour->rowCount(); ++row)
+            codes << f->tblTour->item(row, 1)->text();
+        return codes;
+    };
+    QTest::mouseClick(f->lstLeftOut->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      f->lstLeftOut->visualItemRect(f->lstLeftOut->item(0)).center());
+    click(f->btnPin);
+    EXPECT_TRUE(tourCodes().contains("GC2")) << tourCodes().join(", ").toStdString();
+    EXPECT_TRUE(f->lblPinned->text().contains("GC2"));
+    for (int i = 0; i < f->lstLeftOut->count(); ++i)
+        EXPECT_FALSE(f->lstLeftOut->item(i)->text().startsWith("GC2"));
+    const int pinnedRow = int(tourCodes().indexOf("GC2"));
+    ASSERT_GE(pinnedRow, 0);
+    QTest::mouseClick(f->tblTour->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      f->tblTour->visualItemRect(f->tblTour->item(pinnedRow, 2)).center());
+    click(f->btnPin);
+    EXPECT_EQ(tourCodes(), QStringList({"GC1"}));
+    EXPECT_TRUE(f->lblPinned->text().isEmpty());
 
     // A start that is no place: said in a message, nothing to apply.
     f->txtFrom->setText("nowhere at all");
@@ -186,3 +240,37 @@ TEST_F(PlanTourWindowTest, TheSelectionOrACircleIsPlannedAndMinutesEditedChangeT
     EXPECT_EQ(f->tblTour->item(0, 4)->text().left(1), "S");   // south from the parking
 }
 
+
+// The printed sheet is the saved page laid out on paper: a long day runs over
+// several pages of a PDF; no library or window is needed.
+TEST(PlanTourSheetPrint, TheDaySheetPrintsToAPdfFileAPageAtATime)
+{
+    TestHome home;
+    const auto pagesOf = [&](int caches) {
+        TourCommands::Plan plan;
+        plan.list = "Day <b>out</b>";
+        plan.start = "Home";
+        for (int i = 0; i < caches; ++i) {
+            TourCommands::Stop s;
+            s.code = QStringLiteral("GC%1").arg(i + 1);
+            s.name = QStringLiteral("Cache & number %1").arg(i + 1);
+            s.difficulty = s.terrain = "1.5";
+            s.hint = "under the stone";
+            s.legKm = 0.25;
+            plan.stops.push_back(s);
+        }
+        const QString file = home.path() + QStringLiteral("/sheet-%1.pdf").arg(caches);
+        QPrinter printer;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(file);
+        frmPlanTour::printSheet(plan, printer);
+        QFile pdf(file);
+        EXPECT_TRUE(pdf.open(QIODevice::ReadOnly)) << file.toStdString();
+        const QByteArray bytes = pdf.readAll();
+        EXPECT_TRUE(bytes.startsWith("%PDF-")) << bytes.left(20).toStdString();
+        // The page objects of the file (not the tree of pages above them).
+        return int(QString::fromLatin1(bytes).count(QRegularExpression(QStringLiteral("/Type\\s*/Page\\b"))));
+    };
+    EXPECT_EQ(pagesOf(3), 1);
+    EXPECT_GT(pagesOf(150), 2);
+}
