@@ -1022,10 +1022,6 @@ Der Export wurde abgebrochen.</translation>
         <translation>Den Austauschordner %1 gibt es nicht.</translation>
     </message>
     <message>
-        <source>&quot;%1&quot; cannot name this machine&apos;s file: a name has 1 to 64 letters, digits, &apos;-&apos;, &apos;_&apos; or &apos;.&apos;, and does not begin with &apos;.&apos;.</source>
-        <translation>„%1“ kann die Datei dieses Rechners nicht benennen: Ein Name hat 1 bis 64 Buchstaben, Ziffern, „-“, „_“ oder „.“ und beginnt nicht mit „.“.</translation>
-    </message>
-    <message>
         <source>The library could not be read: %1</source>
         <translation>Die Bibliothek konnte nicht gelesen werden: %1</translation>
     </message>
@@ -1129,14 +1125,6 @@ Der Export wurde abgebrochen.</translation>
         <translation>%1 Challenge-Regeln</translation>
     </message>
     <message>
-        <source>&quot;%1&quot; cannot name this machine&apos;s file: a name has 1 to 64 letters, digits, &apos;-&apos;, &apos;_&apos; or &apos;.&apos;, and does not begin with &apos;.&apos;.</source>
-        <translation>„%1“ kann die Datei dieses Rechners nicht benennen: Ein Name hat 1 bis 64 Buchstaben, Ziffern, „-“, „_“ oder „.“ und beginnt nicht mit „.“.</translation>
-    </message>
-    <message>
-        <source>The exchange folder could not be kept: %1</source>
-        <translation>Der Austauschordner konnte nicht gespeichert werden: %1</translation>
-    </message>
-    <message>
         <source>Nothing new from %1.</source>
         <translation>Nichts Neues von %1.</translation>
     </message>
@@ -1187,6 +1175,18 @@ Der Export wurde abgebrochen.</translation>
     <message>
         <source>%1 takes the correction of %2.</source>
         <translation>%1 übernimmt die Korrektur von %2.</translation>
+    </message>
+    <message>
+        <source>1 change of the ignore list</source>
+        <translation>1 Änderung der Ignorierliste</translation>
+    </message>
+    <message>
+        <source>%1 changes of the ignore list</source>
+        <translation>%1 Änderungen der Ignorierliste</translation>
+    </message>
+    <message>
+        <source>The exchange folder could not be kept.</source>
+        <translation>Der Austauschordner konnte nicht gespeichert werden.</translation>
     </message>
 </context>
 <context>
@@ -2110,6 +2110,10 @@ Die Caches stehen in der Liste „%1“.</translation>
     <message>
         <source>%1 more lines of %2 are skipped.</source>
         <translation>%1 weitere Zeilen von %2 werden übergangen.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; cannot name this machine&apos;s file: a name has 1 to 64 letters, digits, &apos;-&apos;, &apos;_&apos; or &apos;.&apos;, and does not begin with &apos;.&apos;.</source>
+        <translation>„%1“ kann die Datei dieses Rechners nicht benennen: Ein Name hat 1 bis 64 Buchstaben, Ziffern, „-“, „_“ oder „.“ und beginnt nicht mit „.“.</translation>
     </message>
 </context>
 <context>

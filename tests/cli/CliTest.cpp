@@ -2190,6 +2190,19 @@ TEST_F(CliTest, ExchangeMergesTheOtherMachinesLayerAndWritesOnlyItsOwn)
     const CliRun again = cli({"--library", desk, "exchange", "--folder", meet, "--machine", "desk"});
     EXPECT_EQ(again.status, 0) << again.said();
     EXPECT_TRUE(again.out.contains("Nothing new from laptop.")) << again.said();
+    // Without --folder and --machine: the folder and the name the preferences keep, as the window's sheet saves them.
+    QFile prefs(Preferences::preferencesFile());
+    QDir().mkpath(QFileInfo(prefs).absolutePath());
+    ASSERT_TRUE(prefs.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    prefs.write(("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Prefs><ExchangeFolder>" + meet
+                 + "</ExchangeFolder><MachineName>desk</MachineName></Prefs>\n")
+                    .toUtf8());
+    prefs.close();
+    const CliRun kept = cli({"--library", desk, "exchange"});
+    EXPECT_EQ(kept.status, 0) << kept.said();
+    EXPECT_TRUE(kept.out.contains("Nothing new from laptop.")) << kept.said();
+    EXPECT_TRUE(kept.out.contains("Wrote " + meet + "/desk.trovella-layer.jsonl")) << kept.said();
+    EXPECT_EQ(QDir(meet).entryList(QDir::Files).size(), 2);
     const CliRun conflicts = cli({"--library", desk, "exchange", "--conflicts", "--folder", meet});
     EXPECT_EQ(conflicts.status, 0) << conflicts.said();
     EXPECT_EQ(conflicts.out.trimmed(), "No conflicts wait.");

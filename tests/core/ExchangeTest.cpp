@@ -10,6 +10,7 @@
 #include "core/exchange/Exchange.h"
 #include "core/exchange/LayerFields.h"
 #include "core/exchange/LayerFile.h"
+#include "core/library/IgnoreList.h"
 #include "core/library/LibraryManager.h"
 #include "core/library/ThreadParseGPX.h"
 #include "core/platform/SqlDatabase.h"
@@ -156,6 +157,7 @@ TEST_F(ExchangeTest, TwoLibrariesEditedApartAgreeAfterOneExchangeEachWay)
     ASSERT_TRUE(CacheEdits::setUserNote(*a, "GC2RF03", "base"));
     ASSERT_TRUE(CacheEdits::setUserNote(*a, "GC2RF04", "gone soon"));
     ASSERT_TRUE(CacheEdits::setCorrectedCoordinates(*a, "GC2RF02", 47.5, 8.5));
+    ASSERT_TRUE(IgnoreList::add(*a, {{"GC9ZZ02", "Gone soon", {}}}, "2026-03-01 08:00:00").ok);
     bothWays();
     tick(25 * 60);   // the edits below come more than a day after those
 
@@ -233,6 +235,17 @@ TEST_F(ExchangeTest, TwoLibrariesEditedApartAgreeAfterOneExchangeEachWay)
         {"a user flag",
          [](auto &, Library &l) { cacheField(l, "GC2RF05", "userflag", "True"); }, nullptr,
          [](auto &, Library &l) { return value(l, "select userflag from waypoints where gcid='GC2RF05'"); }, "True"},
+        {"a cache neither library holds ignored here: listed there with its name and time",
+         [](auto &, Library &l) { ASSERT_TRUE(IgnoreList::add(l, {{"GC9ZZ01", "Far away", {}}}, "2026-03-02 10:00:00").ok); },
+         nullptr,
+         [](auto &, Library &l) { return value(l, "select name||' '||added from ignorelist where code='GC9ZZ01'"); },
+         "Far away 2026-03-02 10:00:00"},
+        {"a cache both hold ignored there",
+         nullptr, [](auto &, Library &l) { ASSERT_TRUE(IgnoreList::add(l, {{"GC2RF07", {}, {}}}, "2026-03-02 11:00:00").ok); },
+         [](auto &, Library &l) { return value(l, "select count(*) from ignorelist where code='GC2RF07'"); }, "1"},
+        {"a cache taken off the ignore list there",
+         nullptr, [](auto &, Library &l) { ASSERT_TRUE(IgnoreList::remove(l, {"GC9ZZ02"}).ok); },
+         [](auto &, Library &l) { return value(l, "select count(*) from ignorelist where code='GC9ZZ02'"); }, "0"},
     };
     for (const Case &c : cases)
         if (c.onA) {

@@ -889,7 +889,7 @@ void describe(const Rows &before, const Rows &after, Result &r)
                 code = codeOf(row, 1);
             else if (row.table == QLatin1String("cacheattributes") || row.table == QLatin1String("travelbugs")
                      || row.table == QLatin1String("solver") || row.table == QLatin1String("challengerules")
-                     || row.table == QLatin1String("tourminutes"))
+                     || row.table == QLatin1String("tourminutes") || row.table == QLatin1String("ignorelist"))
                 code = codeOf(row, 0);
             if (!code.isEmpty() && !codes.contains(code)) {
                 codes.insert(code);

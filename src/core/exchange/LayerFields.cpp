@@ -233,6 +233,31 @@ Kind challengeRule()
     return k;
 }
 
+// The ignore list: a cache listed, with its name and when it was listed; the
+// caches it names are mostly those the library does not hold.
+Kind ignored()
+{
+    Kind k = kind("ignore", Rule::LastWriter, "add", "remove");
+    k.anyCache = true;
+    k.read = [](SqlDatabase &db, const QStringList *codes, State &state) {
+        return forEachRow(db, QStringLiteral("select code,name,added from ignorelist where 1%1"), QStringLiteral("code"),
+                          codes, [&](SqlStatement &q) {
+                              state[{q.text(0), QStringLiteral("ignore")}] = json({q.text(1), q.text(2)});
+                          });
+    };
+    k.write = [](const QString &code, const QString &, const QString *value, Statements &out) {
+        if (!value) {
+            out.push_back({QStringLiteral("delete from ignorelist where code=?1"), {code}});
+            return;
+        }
+        const QJsonArray a = arrayOf(*value);
+        out.push_back({QStringLiteral("insert into ignorelist (code,name,added) values (?1,?2,?3) on conflict(code) "
+                                      "do update set name=excluded.name, added=excluded.added"),
+                       {code, a.at(0).toString(), a.at(1).toString()}});
+    };
+    return k;
+}
+
 } // namespace
 
 bool forEachRow(SqlDatabase &db, const QString &sql, const QString &codeColumn, const QStringList *codes,
@@ -267,6 +292,7 @@ const std::vector<Kind> &kinds()
         ownWaypoint(),
         solverSheet(),
         challengeRule(),
+        ignored(),
     };
     return all;
 }
