@@ -921,6 +921,10 @@ Aus </translation>
         <source>Reading &quot;%1&quot;...</source>
         <translation>Lese „%1“...</translation>
     </message>
+    <message>
+        <source>User column: %1</source>
+        <translation>Benutzerspalte: %1</translation>
+    </message>
 </context>
 <context>
     <name>SmartListNameDialog</name>
@@ -1142,6 +1146,10 @@ Aus </translation>
     <message>
         <source>at least</source>
         <translation>mindestens</translation>
+    </message>
+    <message>
+        <source>is empty</source>
+        <translation>ist leer</translation>
     </message>
 </context>
 <context>

@@ -161,6 +161,15 @@ const QString kTravelBugsTable = QStringLiteral(
 // value) and "condition" (value).
 const QString kSolverTable = QStringLiteral(
     "CREATE TABLE IF NOT EXISTS `solver` (`gcid` text, `kind` text, `position` integer, `name` text, `value` text)");
+// The user's own columns of the library (UserColumns): each one's name (data,
+// never an SQL name), type (text, number, date, yesno), place among them, the
+// expression a computed one was made by (kept as text, never run) and whether
+// it is read-only; and their values, one row a cache and column.
+const QString kUserColumnsTable = QStringLiteral(
+    "CREATE TABLE IF NOT EXISTS `usercolumns` (`columnid` INTEGER PRIMARY KEY, `name` text NOT NULL, `type` text, "
+    "`position` integer, `expression` text, `readonly` integer)");
+const QString kUserColumnValuesTable = QStringLiteral(
+    "CREATE TABLE IF NOT EXISTS `usercolumnvalues` (`gcid` text, `columnid` integer, `value` text)");
 // A challenge cache's rule: its family and parameters (ChallengeStore); and
 // the last check of it, with the rule it was made for.
 const QString kChallengeRulesTable = QStringLiteral(
@@ -190,6 +199,8 @@ const char *const kIndexes[] = {
     "CREATE INDEX IF NOT EXISTS `cachechanges_gcid` ON `cachechanges` (gcid)",
     "CREATE INDEX IF NOT EXISTS `challengerules_gcid` ON `challengerules` (gcid)",
     "CREATE INDEX IF NOT EXISTS `challengeverdicts_gcid` ON `challengeverdicts` (gcid)",
+    "CREATE INDEX IF NOT EXISTS `usercolumnvalues_gcid` ON `usercolumnvalues` (gcid, columnid)",
+    "CREATE INDEX IF NOT EXISTS `usercolumnvalues_columnid` ON `usercolumnvalues` (columnid)",
     // The caches not available or archived (a few in most libraries), whose
     // state the list's first reading takes from here instead of reading
     // every row to its end.
@@ -572,6 +583,8 @@ bool createDBtables(SqlDatabase &conn)
         {kCacheChangesTable, QT_TRANSLATE_NOOP("tvDatabase", "Error Creating Waypoint Table:")},
         {kChallengeRulesTable, QT_TRANSLATE_NOOP("tvDatabase", "Error Creating Waypoint Table:")},
         {kChallengeVerdictsTable, QT_TRANSLATE_NOOP("tvDatabase", "Error Creating Waypoint Table:")},
+        {kUserColumnsTable, QT_TRANSLATE_NOOP("tvDatabase", "Error Creating Waypoint Table:")},
+        {kUserColumnValuesTable, QT_TRANSLATE_NOOP("tvDatabase", "Error Creating Waypoint Table:")},
     };
     for (const auto &step : steps) {
         conn.execute(step.sql);

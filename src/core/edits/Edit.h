@@ -37,6 +37,7 @@ enum class Kind {
     ChallengeRule,    // the challenge rule of `codes[0]`: family `text`, parameters `description` (`text` empty: none)
     OwnLog,           // a log of the user's own for `codes[0]`: `fields` are its columns of `logs` (an id below all others)
     TourOrder,        // the plain list `list` numbered in the order of `codes` (1, 2, ...); its other members unnumbered
+    UserColumnValue,  // the value `text` of the user column numbered `waypointid` for `codes[0]` (empty removes it)
     Restore,          // rows put back as they were (`put`), when the library still holds `expect`
     Import,           // the library as it was before an import (`import` holds what the run recorded)
 };

@@ -40,6 +40,7 @@ WRITERS = {
     'ExportQueries': ['markExported'],
     'OwnLogStore': ['store'],
     'LogTemplates': ['save'],
+    'UserColumns': ['ensure', 'putValue', 'copyInto', 'setValue'],
 }
 # Writers reached otherwise than by a qualified call: the history's steps and
 # groups, and the jobs that write.
