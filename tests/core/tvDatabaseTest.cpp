@@ -82,7 +82,7 @@ TEST_F(LibraryFile, FirstOpenMakesFolderFileAndExactlyItsTables)
               QStringList({"cacheInLists", "cacheListKeys", "cacheattributes", "cachechanges", "challengerules",
                            "challengeverdicts", "childwaypoints", "logs", "newestlogs", "solver", "spatial_caches", "spatial_caches_node", "spatial_caches_parent", "spatial_caches_rowid",
                            "spatial_childwaypoints", "spatial_childwaypoints_node", "spatial_childwaypoints_parent",
-                           "spatial_childwaypoints_rowid", "travelbugs", "waypoints"}));
+                           "spatial_childwaypoints_rowid", "travelbugs", "usercolumns", "usercolumnvalues", "waypoints"}));
     EXPECT_EQ(columnsOf(conn, "waypoints"),
               upperTypes(QStringList({"waypointid INT NOT NULL PK", "gcid tinytext", "elevation text", "name text",
                            "corrected BOOLEAN DEFAULT 0", "date DATE", "descstring tinytext", "difficulty TINYINT",
@@ -125,10 +125,14 @@ TEST_F(LibraryFile, FirstOpenMakesFolderFileAndExactlyItsTables)
     EXPECT_EQ(columnsOf(conn, "challengeverdicts"),
               upperTypes(QStringList({"gcid text", "family text", "params text", "verdict text", "missing text",
                                       "evidence integer", "checked text"})));
+    EXPECT_EQ(columnsOf(conn, "usercolumns"), upperTypes(QStringList({"columnid integer PK", "name text NOT NULL", "type text",
+                                                                       "position integer", "expression text",
+                                                                       "readonly integer"})));
+    EXPECT_EQ(columnsOf(conn, "usercolumnvalues"), upperTypes(QStringList({"gcid text", "columnid integer", "value text"})));
 
     // The lookup indexes come with every open.
     auto rs = conn.select("select count(*) from sqlite_master where type='index' and sql is not null");
-    EXPECT_EQ(rs->idxField(1), "14");
+    EXPECT_EQ(rs->idxField(1), "16");
     EXPECT_FALSE(conn.inTransaction());
 }
 
@@ -309,8 +313,8 @@ TEST_F(LibraryFile, ExistingShorterTableIsLeftAsItIs)
                            "gcnote text", "premium text", "guid text", "gsakcreated text", "lastgpxdate text", "usernotedate text",
                            "lastuserdate text", "macroflag text", "macrosort text", "isowner text", "correctedby text"})));
     EXPECT_EQ(lib().connection().select("select name from waypoints")->field("name"), "First");
-    // The library's eleven tables, and the index of positions and the newest logs' days every open makes.
-    EXPECT_EQ(tableNames(lib().connection()).filter(QRegularExpression("^(?!spatial_|newestlogs$)")).size(), 11);
+    // The library's thirteen tables, and the index of positions and the newest logs' days every open makes.
+    EXPECT_EQ(tableNames(lib().connection()).filter(QRegularExpression("^(?!spatial_|newestlogs$)")).size(), 13);
     EXPECT_TRUE(tableNames(lib().connection()).contains("newestlogs"));
     EXPECT_TRUE(recorder.texts().isEmpty());
 }
