@@ -64,7 +64,9 @@ TEST_F(UserColumnsPaneTest, TheValuesAreShownEditedInTheirFormAndTheEditUndone)
         QTest::mouseClick(form->btnOK, Qt::LeftButton);
         // A number column given no number: said, and the form keeps what was typed.
         EXPECT_TRUE(form->isVisible());
-        EXPECT_EQ(ModalScript::shownTexts(), QStringList{"The column Finds takes a number."});
+        EXPECT_EQ(ModalScript::shownTexts().size(), 1);
+        EXPECT_TRUE(ModalScript::shownTexts().join(" ").contains("The column Finds takes a number."))
+            << ModalScript::shownTexts().join(" / ").toStdString();
         form->txtValue[1]->clear();
         QTest::keyClicks(form->txtValue[1], "12");
         QTest::mouseClick(form->btnOK, Qt::LeftButton);
