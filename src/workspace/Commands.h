@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "core/library/UserColumns.h"
+#include "core/database/UserColumns.h"
 #include "core/database/Cache.h"
 #include "core/edits/Edit.h"
 #include "core/database/CacheQueries.h"

@@ -4,6 +4,7 @@
 
 #include "core/Library.h"
 #include "core/edits/EditHistory.h"
+#include "core/edits/UserColumnEdits.h"
 
 namespace UserColumnCommands {
 
@@ -25,7 +26,7 @@ QString valueLine(const UserColumns::Entry &entry)
 Outcome setValue(Library &library, const QString &code, const QString &column, const QString &value)
 {
     QString why;
-    if (!UserColumns::setValue(library, code, column, value, &why))
+    if (!UserColumnEdits::setValue(library, code, column, value, &why))
         return Outcome::failure(why);
     return Outcome::doneWith(QCoreApplication::translate("UserColumnCommands", "%1 of %2 is set.").arg(column, code));
 }
@@ -40,7 +41,7 @@ Outcome setValues(Library &library, const QString &code, const std::vector<std::
     EditHistory::Group step(*EditHistory::of(&library), QCoreApplication::translate("UserColumnCommands", "User Columns"));
     for (const auto &[column, value] : values) {
         QString why;
-        if (!UserColumns::setValue(library, code, column, value, &why))
+        if (!UserColumnEdits::setValue(library, code, column, value, &why))
             return Outcome::failure(why);
     }
     return Outcome::doneWith(QCoreApplication::translate("UserColumnCommands", "The user columns of %1 are set.").arg(code));

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/library/UserColumns.h"
+#include "core/database/UserColumns.h"
 #include "workspace/Commands.h"
 
 class Library;

@@ -13,9 +13,10 @@
 #include "core/database/SmartSql.h"
 #include "core/edits/EditHistory.h"
 #include "core/edits/Edits.h"
+#include "core/edits/UserColumnEdits.h"
 #include "core/export/GpxExportJob.h"
 #include "core/library/LibraryCopy.h"
-#include "core/library/UserColumns.h"
+#include "core/database/UserColumns.h"
 #include "core/library/ThreadParseGPX.h"
 #include "core/smartlists/SmartListManager.h"
 
@@ -97,7 +98,7 @@ TEST_F(UserColumnsTest, AValueEditedIsOneUndoStepAndAComputedColumnIsNeverEdited
     for (const auto &c : cases) {
         SCOPED_TRACE(c.column.toStdString() + " = " + c.value.toStdString());
         QString why;
-        const bool done = UserColumns::setValue(lib(), c.code, c.column, c.value, &why);
+        const bool done = UserColumnEdits::setValue(lib(), c.code, c.column, c.value, &why);
         EXPECT_EQ(done, c.done) << why.toStdString();
         EXPECT_EQ(why.isEmpty(), c.done);
         if (done) {

@@ -1,4 +1,4 @@
-#include "core/library/UserColumns.h"
+#include "core/database/UserColumns.h"
 #include "core/database/SmartSql.h"
 
 #include <QCoreApplication>

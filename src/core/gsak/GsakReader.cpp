@@ -9,7 +9,7 @@
 #include <sqlite3.h>
 
 #include "core/gsak/GsakColumns.h"
-#include "core/library/UserColumns.h"
+#include "core/database/UserColumns.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/library/UserColumns.h"
+#include "core/database/UserColumns.h"
 #include "core/platform/SqlDatabase.h"
 
 struct XML_ParserStruct;

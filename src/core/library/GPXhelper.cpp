@@ -19,7 +19,7 @@
 #include "core/database/tvDatabase.h"
 #include "core/library/FileKind.h"
 #include "core/library/LibraryManager.h"
-#include "core/library/UserColumns.h"
+#include "core/database/UserColumns.h"
 #include "core/database/PreparedStatements.h"
 #include "core/platform/ChildProcess.h"
 #include "core/Library.h"

@@ -1,4 +1,4 @@
-#include "core/library/UserColumns.h"
+#include "core/database/UserColumns.h"
 #include "core/library/LibraryCopy.h"
 
 #include <QCoreApplication>

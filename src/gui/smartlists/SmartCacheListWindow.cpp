@@ -23,7 +23,7 @@
 
 #include "gui/platform/ModalShow.h"
 #include "core/Library.h"
-#include "core/library/UserColumns.h"
+#include "core/database/UserColumns.h"
 #include "gui/shown/Shown.h"
 #include "workspace/UserColumnCommands.h"
 #include "gui/controls/UtilityButton.h"

@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "core/library/UserColumns.h"
+#include "core/database/UserColumns.h"
 #include "gui/app/MenuBar1.h"
 #include "gui/mainwindow/DetailsWaypointMenu.h"
 #include "gui/tools/frmUserColumns.h"

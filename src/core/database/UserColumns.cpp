@@ -1,11 +1,9 @@
-#include "core/library/UserColumns.h"
+#include "core/database/UserColumns.h"
 
 #include <QCoreApplication>
 #include <QLocale>
 
-#include "core/Library.h"
 #include "core/database/PreparedStatements.h"
-#include "core/edits/EditHistory.h"
 #include "core/platform/SqlDatabase.h"
 
 namespace UserColumns {
@@ -243,25 +241,6 @@ QString editRefusal(SqlDatabase &db, const QString &columnName, const QString &v
     if (column->type == Type::Number && !value.trimmed().isEmpty() && !numberOf(value))
         return QCoreApplication::translate("UserColumns", "The column %1 takes a number.").arg(column->name);
     return {};
-}
-
-bool setValue(Library &library, const QString &code, const QString &columnName, const QString &value, QString *error)
-{
-    const QString why = editRefusal(library.connection(), columnName, value);
-    if (!why.isEmpty()) {
-        if (error)
-            *error = why;
-        return false;
-    }
-    Edits::Edit e;
-    e.kind = Edits::Kind::UserColumnValue;
-    e.codes = QStringList{code};
-    e.waypointid = find(library.connection(), columnName)->id;
-    e.text = value;
-    const Edits::Result r = EditHistory::of(&library)->apply(e);
-    if (!r.ok && error)
-        *error = r.reason;
-    return r.ok;
 }
 
 QString ruleNoun(const QString &name) { return kRulePrefix + name; }

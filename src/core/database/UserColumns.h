@@ -5,7 +5,6 @@
 #include <optional>
 #include <vector>
 
-class Library;
 class PreparedStatements;
 class SqlDatabase;
 
@@ -76,11 +75,6 @@ bool copyInto(SqlDatabase &from, SqlDatabase &to, const QString &code, QString *
 // Why the user cannot give the column that value (no such column, a computed
 // one, a number column given no number); empty when the value can be set.
 QString editRefusal(SqlDatabase &db, const QString &columnName, const QString &value);
-// The user's edit of a value (an empty value removes it): one edit of the
-// history. A computed or read-only column, a column or cache the library
-// does not hold, is refused with the reason in `error`.
-bool setValue(Library &library, const QString &code, const QString &columnName, const QString &value, QString *error);
-
 // ---- smart-list rules on a column
 
 // The noun of a rule on the column: "User column: <name>"; and the name a noun names.
