@@ -4,6 +4,7 @@
     python3 bench/gen_gpx.py N out.gpx [--seed S] [--logs K] [--start I]
                                        [--waypoints out-wpts.gpx [--per-cache W]]
                                        [--attributes A [--trackables T]]
+                                       [--history [--long-every M] [--weeks W]]
 
 The file is GPX 1.0 with the usual namespaces and N geocaches, each a `wpt`
 with lat/lon, time, name GCxxxx, desc, url, urlname, sym "Geocache" and type
@@ -25,6 +26,16 @@ stages and a final, with codes of the cache's code under other two-letter
 prefixes, as pocket queries name them. --attributes gives each cache exactly
 A attributes (of 13) and --trackables T trackables, drawn apart from the rest:
 files of one seed that differ only in these hold the same caches otherwise.
+
+--history gives each cache the logs of a library kept for years: K logs (or
+1,000 for every M-th cache with --long-every M) from the cache's own log history,
+newest first, of lengths from a few letters ("TFTC") to a few kilobytes (median
+about 150 characters) by finders of a shared pool in which a few log often and
+most seldom; every fifth cache holds a find of "Bench Finder" (id 4711). The
+history is the cache's own (its own random stream), so a file of fewer caches or
+logs holds the same logs, ids and all. --weeks W is the history W weeks later:
+a third of the caches gain one to three logs a week, and the file holds the K
+newest, as a weekly pocket query refreshing a kept library does.
 """
 import argparse
 import random
@@ -114,7 +125,7 @@ def code(i):
     return "GC" + s
 
 
-def cache(rng, i, when, nlogs, nattributes=None, ntrackables=0, seed=1):
+def cache(rng, i, when, nlogs, nattributes=None, ntrackables=0, seed=1, history=None):
     gc = code(i)
     lat = rng.uniform(-60.0, 70.0)
     lon = rng.uniform(-179.9, 179.9)
@@ -170,6 +181,9 @@ def cache(rng, i, when, nlogs, nattributes=None, ntrackables=0, seed=1):
         "      <groundspeak:logs>\n",
     ]
     day = when
+    if history is not None:
+        out += history_xml(log_history(seed, i, *history))
+        nlogs = 0
     for _ in range(nlogs):
         day -= timedelta(days=rng.randrange(0, 60))
         out += [
@@ -202,6 +216,83 @@ def cache(rng, i, when, nlogs, nattributes=None, ntrackables=0, seed=1):
         "  </wpt>\n",
     ]
     return "".join(out)
+
+
+USER = ("Bench Finder", 4711)
+FINDERS = 40000
+HISTORY_TYPES = (["Found it"] * 76 + ["Didn't find it"] * 8 + ["Write note"] * 10
+                 + ["Needs Maintenance"] * 2 + ["Owner Maintenance"] * 2 + ["Will Attend"] + ["Webcam Photo Taken"])
+SHORT_LOGS = ["TFTC", "TFTC!", "Found it, thanks.", "Quick find. TFTC", "Nice hide, thanks!",
+              "Found with my kids. TFTC", "DNF today, will try again.", "#", "Thanks for the cache :-)"]
+_SENTENCES = []
+
+
+def _sentence_pool():
+    if not _SENTENCES:
+        rng = random.Random(424242)
+        _SENTENCES.extend(escape(sentence(rng, 4, 16)) for _ in range(4000))
+    return _SENTENCES
+
+
+def finder_name(n):
+    return "%s%s%d" % (WORDS[n % len(WORDS)].capitalize(), WORDS[(n // len(WORDS)) % len(WORDS)], n)
+
+
+def history_log(rng, i, j, day, first):
+    """The log j (0 the newest) of the cache number i, on `day`; `first` makes it the listing's publication."""
+    pool = _sentence_pool()
+    kind = rng.choice(HISTORY_TYPES)
+    n = int(FINDERS * rng.random() ** 3)   # a few finders log often, most seldom
+    finder = (100 + n, finder_name(n))
+    size = min(4000, int(rng.lognormvariate(5.0, 1.0)))   # median about 150 characters
+    if size < 25:
+        text = rng.choice(SHORT_LOGS)
+    else:
+        parts, length = [], 0
+        while length < size:
+            part = rng.choice(pool)
+            parts.append(part)
+            length += len(part) + 1
+        text = " ".join(parts)
+        if rng.random() < 0.25:
+            text = text.replace(". ", ".\n\n", 1)
+    if first:
+        kind, finder = "Publish Listing", (70000001 + i % 40, "Reviewer%d" % (i % 40))
+    return (i * 1024 + j + 10, day, kind, finder, text)
+
+
+def log_history(seed, i, count, when, weeks):
+    """The newest `count` logs of the cache number i, `weeks` weeks after `when`, newest first.
+    Each log is drawn newest first from the cache's own stream, so fewer logs are the newest of more."""
+    rng = random.Random(seed * 1000003 + i * 31 + 7)
+    mine = random.Random(seed * 3000017 + i).randrange(90) if i % 5 == 0 else -1
+    day, logs = when, []
+    for j in range(count):
+        day -= timedelta(seconds=rng.randrange(0, 86400 * (3 if count > 200 else 40)))
+        logs.append(history_log(rng, i, j, day, j == count - 1 and count >= 10))
+        if j == mine:
+            text = " ".join(rng.choice(_sentence_pool()) for _ in range(rng.randint(1, 4)))
+            logs.append((1500000000 + i, day - timedelta(minutes=1), "Found it", (USER[1], USER[0]), text))
+    for week in range(1, weeks + 1):
+        wr = random.Random(seed * 7000003 + i * 131 + week)
+        for j in range(wr.choice((0, 0, 0, 0, 0, 0, 1, 1, 2, 3))):
+            d = when + timedelta(days=7 * (week - 1) + wr.randrange(0, 7), seconds=wr.randrange(0, 86400))
+            logs.append((2000000000 + i * 64 + week * 4 + j,) + history_log(wr, i, 0, d, False)[1:])
+    logs.sort(key=lambda log: log[1], reverse=True)
+    return logs[:count]
+
+
+def history_xml(logs):
+    out = []
+    for logid, day, kind, (fid, fname), text in logs:
+        out.append(
+            '        <groundspeak:log id="%d">\n'
+            "          <groundspeak:date>%s</groundspeak:date>\n"
+            "          <groundspeak:type>%s</groundspeak:type>\n"
+            '          <groundspeak:finder id="%d">%s</groundspeak:finder>\n'
+            '          <groundspeak:text encoded="False">%s</groundspeak:text>\n'
+            "        </groundspeak:log>\n" % (logid, day.strftime("%Y-%m-%dT%H:%M:%SZ"), kind, fid, fname, text))
+    return out
 
 
 PARKING = ("PK", "Parking Area", "Parking Area")
@@ -264,6 +355,13 @@ def main(argv=None):
     ap.add_argument("--attributes", type=int, help="exactly this many attributes per cache (default: 0 to 4); "
                     "files of one seed that differ in it and --trackables hold the same caches otherwise")
     ap.add_argument("--trackables", type=int, default=0, help="trackables per cache, with --attributes (default 0)")
+    ap.add_argument("--history", action="store_true",
+                    help="the logs of a kept library: each cache's own history of realistic logs")
+    ap.add_argument("--long-every", type=int, default=0, help="with --history: every M-th cache has 1,000 logs")
+    ap.add_argument("--weeks", type=int, default=0, help="with --history: the history this many weeks later")
+    ap.add_argument("--part", choices=["first", "middle", "last"],
+                    help="a part of a larger file made in parts: the first without the closing tag, "
+                         "a middle one of caches alone, the last without the head")
     args = ap.parse_args(argv)
     if args.count < 0 or args.logs < 0 or args.start < 0 or args.per_cache < 0 or args.trackables < 0 \
             or (args.attributes is not None and not 0 <= args.attributes <= len(MORE_ATTRIBUTES)):
@@ -273,7 +371,8 @@ def main(argv=None):
     when = datetime(2024, 5, 1, 12, 0, 0)
     out = sys.stdout if args.output == "-" else open(args.output, "w", encoding="utf-8", newline="\n")
     try:
-        out.write(
+        if args.part in (None, "first"):
+            out.write(
             '<?xml version="1.0" encoding="utf-8"?>\n'
             '<gpx xmlns:xsd="http://www.w3.org/2001/XMLSchema" '
             'xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance" version="1.0" '
@@ -294,12 +393,17 @@ def main(argv=None):
             % (args.count, args.seed, when.strftime("%Y-%m-%dT%H:%M:%S.0000000Z")))
         batch = []
         for i in range(args.start, args.start + args.count):
-            batch.append(cache(rng, i, when, args.logs, args.attributes, args.trackables, args.seed))
+            history = None
+            if args.history:
+                count = 1000 if args.long_every and i % args.long_every == 0 and args.logs >= 10 else args.logs
+                history = (count, when, args.weeks)
+            batch.append(cache(rng, i, when, args.logs, args.attributes, args.trackables, args.seed, history))
             if len(batch) >= 1000:
                 out.write("".join(batch))
                 batch.clear()
         out.write("".join(batch))
-        out.write("</gpx>\n")
+        if args.part in (None, "last"):
+            out.write("</gpx>\n")
     finally:
         if out is not sys.stdout:
             out.close()

@@ -279,6 +279,10 @@ def insert_cache(db, c, custom, rng):
                    [(c.code, l[0], l[1], l[2], l[4], int(l[7]), l[3], int(l[2] == c.owner), l[5]) for l in c.logs])
     db.executemany("insert into LogMemo values (?,?,?)", [(c.code, l[0], l[6]) for l in c.logs])
     db.executemany("insert into Attributes values (?,?,?)", [(c.code, a, inc) for a, inc in c.attributes])
+    # A photo with some logs (chosen by the log's number, so the other values stay as they were).
+    db.executemany("insert into LogImages values (?,?,?,?)",
+                   [(c.code, l[0], "https://img.example.com/log/%s.jpg" % l[0], "photo")
+                    for l in c.logs if int(l[0]) % 7 == 0])
     values = custom_values(rng, custom)
     db.execute("update Custom set %s where cCode=?" % ",".join("`%s`=?" % n for n, _, _ in custom),
                values + [c.code])

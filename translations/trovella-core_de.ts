@@ -2,6 +2,13 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de" sourcelanguage="en">
 <context>
+    <name>BackupCommands</name>
+    <message>
+        <source>The library was backed up to %1 (%2).</source>
+        <translation>Die Bibliothek wurde nach %1 gesichert (%2).</translation>
+    </message>
+</context>
+<context>
     <name>CacheEdits</name>
     <message>
         <source>%1 of the cache %2 could not be saved.</source>
@@ -524,6 +531,14 @@
         <source>Challenge</source>
         <translation>Challenge</translation>
     </message>
+    <message>
+        <source>Tour</source>
+        <translation>Tour</translation>
+    </message>
+    <message>
+        <source>Locked</source>
+        <translation>Gesperrt</translation>
+    </message>
 </context>
 <context>
     <name>Commands</name>
@@ -966,6 +981,26 @@ Der Export wurde abgebrochen.</translation>
     <message>
         <source>Edit Column Value</source>
         <translation>Spaltenwert bearbeiten</translation>
+    </message>
+    <message>
+        <source>Minutes at Cache</source>
+        <translation>Minuten am Cache</translation>
+    </message>
+    <message>
+        <source>Ignore</source>
+        <translation>Ignorieren</translation>
+    </message>
+    <message>
+        <source>Remove from Ignore List</source>
+        <translation>Von der Ignorierliste entfernen</translation>
+    </message>
+    <message>
+        <source>Unlock</source>
+        <translation>Entsperren</translation>
+    </message>
+    <message>
+        <source>Lock</source>
+        <translation>Sperren</translation>
     </message>
 </context>
 <context>
@@ -1536,6 +1571,88 @@ Die Caches stehen in der Liste „%1“.</translation>
     </message>
 </context>
 <context>
+    <name>GroupCommands</name>
+    <message>
+        <source>Finds</source>
+        <translation>Funde</translation>
+    </message>
+    <message>
+        <source>Caches found</source>
+        <translation>Gefundene Caches</translation>
+    </message>
+    <message>
+        <source>First find</source>
+        <translation>Erster Fund</translation>
+    </message>
+    <message>
+        <source>Newest find</source>
+        <translation>Neuester Fund</translation>
+    </message>
+    <message>
+        <source>D/T pairs found (of 81)</source>
+        <translation>Gefundene S/G-Paare (von 81)</translation>
+    </message>
+    <message>
+        <source>Difficulty %1</source>
+        <translation>Schwierigkeit %1</translation>
+    </message>
+    <message>
+        <source>Terrain %1</source>
+        <translation>Gelände %1</translation>
+    </message>
+    <message>
+        <source>The library is only read: the finds of %1 were not kept.</source>
+        <translation>Die Bibliothek wird nur gelesen: Die Funde von %1 wurden nicht übernommen.</translation>
+    </message>
+    <message>
+        <source>The library keeps the finds of at most %1 people.</source>
+        <translation>Die Bibliothek führt die Funde von höchstens %1 Menschen.</translation>
+    </message>
+    <message>
+        <source>No file was named.</source>
+        <translation>Es wurde keine Datei genannt.</translation>
+    </message>
+    <message>
+        <source>%1 finds of %2 (logged as &quot;%3&quot;) from %4</source>
+        <translation>%1 Funde von %2 (geloggt als &quot;%3&quot;) aus %4</translation>
+    </message>
+    <message>
+        <source>The library keeps no finds of %1 (it keeps those of: %2).</source>
+        <translation>Die Bibliothek führt keine Funde von %1 (sie führt die von: %2).</translation>
+    </message>
+    <message>
+        <source>nobody</source>
+        <translation>niemandem</translation>
+    </message>
+    <message>
+        <source>At most %1 people are compared at once.</source>
+        <translation>Höchstens %1 Menschen werden auf einmal verglichen.</translation>
+    </message>
+    <message>
+        <source>The library keeps nobody&apos;s finds: import a My Finds file as the finds of a person first.</source>
+        <translation>Die Bibliothek führt noch keine fremden Funde: Importiere zuerst eine My-Finds-Datei als die Funde eines Menschen.</translation>
+    </message>
+</context>
+<context>
+    <name>GroupFinds</name>
+    <message>
+        <source>A person needs a name.</source>
+        <translation>Ein Mensch braucht einen Namen.</translation>
+    </message>
+    <message>
+        <source>A person&apos;s name has no comma.</source>
+        <translation>Der Name eines Menschen enthält kein Komma.</translation>
+    </message>
+    <message>
+        <source>A person&apos;s name has at most 60 characters.</source>
+        <translation>Der Name eines Menschen hat höchstens 60 Zeichen.</translation>
+    </message>
+    <message>
+        <source>A person&apos;s name has no control characters.</source>
+        <translation>Der Name eines Menschen enthält keine Steuerzeichen.</translation>
+    </message>
+</context>
+<context>
     <name>GsakReader</name>
     <message>
         <source>%1 is damaged: %2</source>
@@ -1632,6 +1749,53 @@ Die Caches stehen in der Liste „%1“.</translation>
     </message>
 </context>
 <context>
+    <name>IgnoreCommands</name>
+    <message>
+        <source>No cache was named to ignore.</source>
+        <translation>Es wurde kein Cache zum Ignorieren genannt.</translation>
+    </message>
+    <message>
+        <source>Every cache named is on the ignore list already.</source>
+        <translation>Jeder genannte Cache steht schon auf der Ignorierliste.</translation>
+    </message>
+    <message>
+        <source>%1 added to the ignore list: later imports pass them by.</source>
+        <translation>%1 auf die Ignorierliste gesetzt: spätere Importe lassen sie aus.</translation>
+    </message>
+    <message>
+        <source>No cache was named to take off the ignore list.</source>
+        <translation>Es wurde kein Cache genannt, der von der Ignorierliste soll.</translation>
+    </message>
+    <message>
+        <source>%1 is not on the ignore list.</source>
+        <translation>%1 steht nicht auf der Ignorierliste.</translation>
+    </message>
+    <message>
+        <source>%1 taken off the ignore list.</source>
+        <translation>%1 von der Ignorierliste genommen.</translation>
+    </message>
+    <message>
+        <source>The ignore list is empty.</source>
+        <translation>Die Ignorierliste ist leer.</translation>
+    </message>
+    <message>
+        <source>The ignore list could not be read.</source>
+        <translation>Die Ignorierliste konnte nicht gelesen werden.</translation>
+    </message>
+    <message>
+        <source>No cache was named.</source>
+        <translation>Es wurde kein Cache genannt.</translation>
+    </message>
+    <message>
+        <source>%1 locked: later refreshes leave their data as it is.</source>
+        <translation>%1 gesperrt: spätere Aktualisierungen lassen ihre Daten, wie sie sind.</translation>
+    </message>
+    <message>
+        <source>%1 unlocked: the next refresh brings their data up to date.</source>
+        <translation>%1 entsperrt: die nächste Aktualisierung bringt ihre Daten auf den neuesten Stand.</translation>
+    </message>
+</context>
+<context>
     <name>ImportSummary</name>
     <message>
         <source>Import of %1 cancelled</source>
@@ -1693,6 +1857,10 @@ Die Caches stehen in der Liste „%1“.</translation>
         <source>%1 locked, left as they were</source>
         <translation>%1 gesperrt, unverändert gelassen</translation>
     </message>
+    <message>
+        <source>%1 ignored</source>
+        <translation>%1 ignoriert</translation>
+    </message>
 </context>
 <context>
     <name>ImportUndo</name>
@@ -1750,6 +1918,37 @@ Die Caches stehen in der Liste „%1“.</translation>
     <message>
         <source>Quit</source>
         <translation>Beenden</translation>
+    </message>
+</context>
+<context>
+    <name>LibraryBackup</name>
+    <message>
+        <source>the copy could not be closed</source>
+        <translation>die Kopie konnte nicht geschlossen werden</translation>
+    </message>
+    <message>
+        <source>A backup never goes over the open library: choose another file.</source>
+        <translation>Eine Sicherung wird nie über die geöffnete Bibliothek geschrieben: Wähle eine andere Datei.</translation>
+    </message>
+    <message>
+        <source>No library is open.</source>
+        <translation>Es ist keine Bibliothek geöffnet.</translation>
+    </message>
+    <message>
+        <source>%1 is a folder.</source>
+        <translation>%1 ist ein Ordner.</translation>
+    </message>
+    <message>
+        <source>The folder %1 does not exist.</source>
+        <translation>Den Ordner %1 gibt es nicht.</translation>
+    </message>
+    <message>
+        <source>%1 cannot be written: %2</source>
+        <translation>%1 kann nicht geschrieben werden: %2</translation>
+    </message>
+    <message>
+        <source>The library cannot be read.</source>
+        <translation>Die Bibliothek kann nicht gelesen werden.</translation>
     </message>
 </context>
 <context>
@@ -1904,6 +2103,13 @@ Die Caches stehen in der Liste „%1“.</translation>
     <message>
         <source>The file is too large.</source>
         <translation>Die Datei ist zu groß.</translation>
+    </message>
+</context>
+<context>
+    <name>MyFindsFile</name>
+    <message>
+        <source>%1 holds no find log.</source>
+        <translation>%1 enthält kein Fund-Log.</translation>
     </message>
 </context>
 <context>
@@ -2354,6 +2560,117 @@ Möchten Sie Ihre Einstellungen zurücksetzen?</translation>
     <message>
         <source>The tour&apos;s order of %1 is the order of %2.</source>
         <translation>Die Reihenfolge der Tour mit %1 ist die Reihenfolge von %2.</translation>
+    </message>
+    <message>
+        <source>Tour: 1 of %1, the first cache</source>
+        <translation>Tour: 1 von %1, der erste Cache</translation>
+    </message>
+    <message>
+        <source>Leg %1 of %2: %3 km from %4, bearing %5° %6</source>
+        <translation>Strecke %1 von %2: %3 km von %4, Richtung %5° %6</translation>
+    </message>
+    <message>
+        <source>There is no cache %1 in the list %2.</source>
+        <translation>In der Liste %2 gibt es keinen Cache %1.</translation>
+    </message>
+    <message>
+        <source>does not fit in %1 hours</source>
+        <translation>passt nicht in %1 Stunden</translation>
+    </message>
+    <message>
+        <source>Drive</source>
+        <translation>Fahrt</translation>
+    </message>
+    <message>
+        <source>Walk</source>
+        <translation>Fußweg</translation>
+    </message>
+    <message>
+        <source>Driven %1 km (%2), walked %3 km (%4).</source>
+        <translation>Gefahren %1 km (%2), zu Fuß %3 km (%4).</translation>
+    </message>
+    <message>
+        <source>The minutes at a cache are a number from 0 to 1440.</source>
+        <translation>Die Minuten an einem Cache sind eine Zahl von 0 bis 1440.</translation>
+    </message>
+    <message>
+        <source>The minutes at %1 could not be kept.</source>
+        <translation>Die Minuten an %1 konnten nicht gespeichert werden.</translation>
+    </message>
+    <message>
+        <source>%1 minutes at %2.</source>
+        <translation>%1 Minuten an %2.</translation>
+    </message>
+    <message>
+        <source>%1 takes the minutes of its difficulty and terrain.</source>
+        <translation>%1 bekommt wieder die Minuten seiner Schwierigkeit und seines Geländes.</translation>
+    </message>
+</context>
+<context>
+    <name>TourSheet</name>
+    <message>
+        <source>Tour of %1</source>
+        <translation>Tour durch %1</translation>
+    </message>
+    <message>
+        <source>the last cache</source>
+        <translation>dem letzten Cache</translation>
+    </message>
+    <message>
+        <source>From %1 to %2: %3, %4 km, %5 walking, %6 in all.</source>
+        <translation>Von %1 nach %2: %3, %4 km, %5 zu Fuß, %6 insgesamt.</translation>
+    </message>
+    <message>
+        <source>No.</source>
+        <translation>Nr.</translation>
+    </message>
+    <message>
+        <source>Arrival</source>
+        <translation>Ankunft</translation>
+    </message>
+    <message>
+        <source>Leg</source>
+        <translation>Strecke</translation>
+    </message>
+    <message>
+        <source>Bearing</source>
+        <translation>Richtung</translation>
+    </message>
+    <message>
+        <source>D/T</source>
+        <translation>S/G</translation>
+    </message>
+    <message>
+        <source>Code</source>
+        <translation>Code</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Hint (ROT13)</source>
+        <translation>Hinweis (ROT13)</translation>
+    </message>
+    <message>
+        <source>Done</source>
+        <translation>Erledigt</translation>
+    </message>
+    <message>
+        <source>To %1: %2 km, at %3.</source>
+        <translation>Nach %1: %2 km, um %3.</translation>
+    </message>
+    <message>
+        <source>Left out: %1 %2 (%3)</source>
+        <translation>Ausgelassen: %1 %2 (%3)</translation>
+    </message>
+    <message>
+        <source>The day sheet could not be written to %1: %2</source>
+        <translation>Das Tagesblatt konnte nicht nach %1 geschrieben werden: %2</translation>
+    </message>
+    <message>
+        <source>The day sheet of %1 is in %2.</source>
+        <translation>Das Tagesblatt mit %1 steht in %2.</translation>
     </message>
 </context>
 <context>

@@ -709,6 +709,37 @@ Aus </translation>
     </message>
 </context>
 <context>
+    <name>LibraryFlows</name>
+    <message>
+        <source>Back up the library to:</source>
+        <translation>Die Bibliothek sichern nach:</translation>
+    </message>
+    <message>
+        <source>Back Up Library</source>
+        <translation>Bibliothek sichern</translation>
+    </message>
+    <message>
+        <source>Import Finds Of</source>
+        <translation>Funde importieren von</translation>
+    </message>
+    <message>
+        <source>Whose My Finds file is it? (a name of up to 60 characters, no comma)</source>
+        <translation>Wessen My-Finds-Datei ist es? (ein Name mit bis zu 60 Zeichen, ohne Komma)</translation>
+    </message>
+    <message>
+        <source>The My Finds file of %1:</source>
+        <translation>Die My-Finds-Datei von %1:</translation>
+    </message>
+    <message>
+        <source>My Finds (*.gpx *.zip);;All files (*)</source>
+        <translation>My Finds (*.gpx *.zip);;Alle Dateien (*)</translation>
+    </message>
+    <message>
+        <source>Import Finds Of %1</source>
+        <translation>Funde importieren von %1</translation>
+    </message>
+</context>
+<context>
     <name>MagellanManager</name>
     <message>
         <source>Did not find an eXplorist Device.  Please connect before proceeding.</source>
@@ -752,6 +783,21 @@ Aus </translation>
     <message>
         <source>OK</source>
         <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>PeopleChooser</name>
+    <message>
+        <source>Found by</source>
+        <translation>Gefunden von</translation>
+    </message>
+    <message>
+        <source>The library keeps nobody&apos;s finds yet: File &gt; Import Finds Of... keeps them.</source>
+        <translation>Die Bibliothek führt noch keine fremden Funde: Datei &gt; Funde importieren von... übernimmt sie.</translation>
+    </message>
+    <message>
+        <source>The people whose finds the library keeps:</source>
+        <translation>Die Menschen, deren Funde die Bibliothek führt:</translation>
     </message>
 </context>
 <context>
@@ -924,6 +970,10 @@ Aus </translation>
     <message>
         <source>User column: %1</source>
         <translation>Benutzerspalte: %1</translation>
+    </message>
+    <message>
+        <source>Choose at least one person.</source>
+        <translation>Wähle mindestens einen Menschen.</translation>
     </message>
 </context>
 <context>
@@ -1150,6 +1200,18 @@ Aus </translation>
     <message>
         <source>is empty</source>
         <translation>ist leer</translation>
+    </message>
+    <message>
+        <source>Found by</source>
+        <translation>Gefunden von</translation>
+    </message>
+    <message>
+        <source>none of</source>
+        <translation>keinem von</translation>
+    </message>
+    <message>
+        <source>any of</source>
+        <translation>einem von</translation>
     </message>
 </context>
 <context>

@@ -942,6 +942,60 @@ Die korrigierten Koordinaten gehen dabei verloren.</translation>
     </message>
 </context>
 <context>
+    <name>frmIgnoreList</name>
+    <message>
+        <source>Ignore List</source>
+        <translation>Ignorierliste</translation>
+    </message>
+    <message>
+        <source>GC Code</source>
+        <translation>GC-Code</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Added</source>
+        <translation>Aufgenommen</translation>
+    </message>
+    <message>
+        <source>GC codes, separated by commas</source>
+        <translation>GC-Codes, durch Kommas getrennt</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation>Hinzufügen</translation>
+    </message>
+    <message>
+        <source>Add Selected Caches</source>
+        <translation>Ausgewählte Caches hinzufügen</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>Entfernen</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Schließen</translation>
+    </message>
+    <message>
+        <source>No import adds or refreshes the caches listed here.</source>
+        <translation>Kein Import nimmt die hier aufgeführten Caches auf oder aktualisiert sie.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n cache(s) ignored</source>
+        <translation>
+            <numerusform>%n Cache ignoriert</numerusform>
+            <numerusform>%n Caches ignoriert</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Select the caches to ignore in the main window&apos;s list first.</source>
+        <translation>Wähle zuerst in der Liste des Hauptfensters die Caches aus, die ignoriert werden sollen.</translation>
+    </message>
+</context>
+<context>
     <name>frmPlanTour</name>
     <message>
         <source>Plan Tour</source>
@@ -1030,6 +1084,86 @@ Die korrigierten Koordinaten gehen dabei verloren.</translation>
     <message>
         <source>%1, %2 km, %3 walking, %4 in all.</source>
         <translation>%1, %2 km, %3 zu Fuß, %4 insgesamt.</translation>
+    </message>
+    <message>
+        <source>Save Day Sheet...</source>
+        <translation>Tagesblatt speichern...</translation>
+    </message>
+    <message>
+        <source>Save the day sheet: a page to print or keep.</source>
+        <translation>Das Tagesblatt speichern: eine Seite zum Drucken oder Aufheben.</translation>
+    </message>
+    <message>
+        <source>Tour of %1.html</source>
+        <translation>Tour durch %1.html</translation>
+    </message>
+    <message>
+        <source>Save Day Sheet</source>
+        <translation>Tagesblatt speichern</translation>
+    </message>
+    <message>
+        <source>The list shown</source>
+        <translation>Die gezeigte Liste</translation>
+    </message>
+    <message>
+        <source>The selected caches</source>
+        <translation>Die ausgewählten Caches</translation>
+    </message>
+    <message>
+        <source>Within a circle</source>
+        <translation>In einem Kreis</translation>
+    </message>
+    <message>
+        <source>Drive between parkings at</source>
+        <translation>Zwischen Parkplätzen fahren mit</translation>
+    </message>
+    <message>
+        <source>By</source>
+        <translation>Per</translation>
+    </message>
+    <message>
+        <source>Start at a parking...</source>
+        <translation>Am Parkplatz starten...</translation>
+    </message>
+    <message>
+        <source>Centre:</source>
+        <translation>Mittelpunkt:</translation>
+    </message>
+    <message>
+        <source>Radius:</source>
+        <translation>Radius:</translation>
+    </message>
+    <message>
+        <source>Caches:</source>
+        <translation>Caches:</translation>
+    </message>
+    <message>
+        <source>Detour factor:</source>
+        <translation>Umwegfaktor:</translation>
+    </message>
+    <message>
+        <source>No cache of the list is selected.</source>
+        <translation>Kein Cache der Liste ist ausgewählt.</translation>
+    </message>
+    <message>
+        <source>No home is set: give the circle&apos;s centre.</source>
+        <translation>Kein Zuhause festgelegt: Gib den Mittelpunkt des Kreises an.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is no position.</source>
+        <translation>„%1“ ist keine Position.</translation>
+    </message>
+    <message>
+        <source>Walk</source>
+        <translation>Fußweg</translation>
+    </message>
+    <message>
+        <source>%1, %2 km driven (%3), %4 km walked (%5), %6 in all.</source>
+        <translation>%1, %2 km gefahren (%3), %4 km zu Fuß (%5), %6 insgesamt.</translation>
+    </message>
+    <message>
+        <source>Drive</source>
+        <translation>Fahrt</translation>
     </message>
 </context>
 <context>
@@ -1196,6 +1330,10 @@ Die korrigierten Koordinaten gehen dabei verloren.</translation>
     <message>
         <source>HTML (*.html)</source>
         <translation>HTML (*.html)</translation>
+    </message>
+    <message>
+        <source>The group&apos;s finds side by side:</source>
+        <translation>Die Funde der Gruppe nebeneinander:</translation>
     </message>
 </context>
 <context>

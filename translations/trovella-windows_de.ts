@@ -604,6 +604,18 @@
         <source>Your Library Appears Empty....</source>
         <translation>Ihre Bibliothek scheint leer zu sein....</translation>
     </message>
+    <message>
+        <source>Lock</source>
+        <translation>Sperren</translation>
+    </message>
+    <message>
+        <source>Unlock</source>
+        <translation>Entsperren</translation>
+    </message>
+    <message>
+        <source>Ignore</source>
+        <translation>Ignorieren</translation>
+    </message>
 </context>
 <context>
     <name>MenuBar1</name>
@@ -818,6 +830,18 @@
     <message>
         <source>Plan Tour...</source>
         <translation>Tour planen...</translation>
+    </message>
+    <message>
+        <source>Import Finds Of...</source>
+        <translation>Funde importieren von...</translation>
+    </message>
+    <message>
+        <source>Back Up Library...</source>
+        <translation>Bibliothek sichern...</translation>
+    </message>
+    <message>
+        <source>Ignore List...</source>
+        <translation>Ignorierliste...</translation>
     </message>
 </context>
 <context>

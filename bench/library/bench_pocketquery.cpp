@@ -20,6 +20,7 @@
 
 #include "BenchNotices.h"
 #include "core/database/tvDatabase.h"
+#include "core/library/ChangeRecord.h"
 #include "core/library/DuplicateQuestion.h"
 #include "core/library/LibraryManager.h"
 #include "core/library/ThreadParseGPX.h"
@@ -82,7 +83,6 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     Printer printer;
     Notice::setSink(&printer);
-    ThreadParseGPX::of(lib());
 
     // The large library, made once and copied for each run.
     const QString kept = work + "/library-" + QFileInfo(libraryGpx).completeBaseName() + ".rsd";
@@ -95,8 +95,14 @@ int main(int argc, char **argv)
         runImport(libraryGpx);
         std::printf("library   caches=%lld made in %.2f s (once)\n", (long long)number("select count(*) from waypoints"),
                     double(clock.elapsed()) / 1000.0);
+        // The write-ahead log written into the file first: the copy is the file alone.
+        lib().connection().execute(QStringLiteral("pragma wal_checkpoint(truncate)"));
         benchLibrary().reset();
-        QFile::copy(file, kept);
+        if (QFileInfo(file + QStringLiteral("-wal")).size() > 0 || !QFile::copy(file, kept)) {
+            std::fprintf(stderr, "the library could not be kept whole in %s\n", qPrintable(kept));
+            QFile::remove(kept);
+            return 1;
+        }
     } else {
         QDir().mkpath(QFileInfo(file).path());
         QFile::remove(file);
@@ -108,6 +114,9 @@ int main(int argc, char **argv)
     if (!openLibrary())
         return 1;
     const qint64 cachesBefore = number("select count(*) from waypoints");
+    const qint64 logsBefore = number("select count(*) from logs");
+    const qint64 pagesBefore = number("pragma page_count");
+    const qint64 freeBefore = number("pragma freelist_count");
     DuplicateQuestion::setAsker([&mode] {
         return mode == QLatin1String("refresh") ? DuplicateQuestion::ReplaceExisting : DuplicateQuestion::SkipDuplicates;
     });
@@ -120,6 +129,19 @@ int main(int argc, char **argv)
     ThreadParseGPX::of(lib())->runQueueToEnd();
     const qint64 ms = clock.elapsed();
     const double cpu = cpuSeconds() - cpuBefore;
+    // What Changed as its window reads it: the newest run's changes.
+    QElapsedTimer changedClock;
+    changedClock.start();
+    const std::optional<ChangeRecord::Run> changed = ChangeRecord::read(lib());
+    const qint64 changedMs = changedClock.elapsed();
+    const qint64 pageSize = number("pragma page_size");
+    std::printf("%-9s what changed read in %.3f s (%lld changes); logs %lld -> %lld; file %.1f -> %.1f MB, "
+                "free pages %lld -> %lld\n",
+                qPrintable(mode), double(changedMs) / 1000.0, changed ? (long long)changed->changes.size() : -1LL,
+                (long long)logsBefore, (long long)number("select count(*) from logs"),
+                double(pagesBefore * pageSize) / 1048576.0, double(number("pragma page_count") * pageSize) / 1048576.0,
+                (long long)freeBefore, (long long)number("pragma freelist_count"));
+    std::fflush(stdout);
     // The end steps' clean-up (statistics, compaction when worth it), timed once more on its own.
     QElapsedTimer cleanup;
     cleanup.start();

@@ -11,6 +11,11 @@
 // the window answers a zero-timer. The pane's first lines are printed too.
 // Environment: BENCH_CLICKS the clicks on each cache (3), BENCH_ONLY codes
 // to click, separated by commas (all).
+//   bench_details --library <home folder> <library name> <code>...
+// clicks the caches of a library kept in that home folder instead (a cache of
+// a long log history, say): the slowest of the clicks until the pane shows the
+// cache, the longest the window's loop then waits while the rest of the logs
+// are laid out, and the time until every log is laid out.
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -31,6 +36,9 @@
 #include "core/library/ThreadParseGPX.h"
 #include "gui/mainwindow/CacheListBox.h"
 #include "gui/mainwindow/DetailsBrowser.h"
+#include "gui/mainwindow/DetailsPane.h"
+#include "workspace/CacheListModel.h"
+#include "workspace/ShownList.h"
 #include "gui/mainwindow/MainWindow.h"
 #include "settings/Preferences.h"
 #include "gui/shown/ShownForms.h"
@@ -101,6 +109,8 @@ void writeFile(const QString &path)
 
 int rowOf(MainWindow *w, const QString &code)
 {
+    if (w->CoordList->rowCount() > 1000)
+        return w->shownList().rowOf(code);
     int codeColumn = 0;
     for (int c = 0; c < w->CoordList->columnCount(); ++c)
         if (w->CoordList->heading(c) == QLatin1String("GC Code"))
@@ -130,10 +140,111 @@ double click(MainWindow *w, const QString &code)
     return double(t.nsecsElapsed()) / 1e6;
 }
 
+// The program's data and preferences in `home`, its windows offscreen unless a platform is named.
+void pointHomeAt(const QString &home)
+{
+    qputenv("XDG_DATA_HOME", QFile::encodeName(home));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home + QStringLiteral("/config")));
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+struct LogClick {
+    double shown = 0;     // ms from the click until the pane shows the cache and the window answers
+    double longest = 0;   // ms of the longest wait of the window's loop while the rest of the logs are laid out
+    double whole = 0;     // ms from the click until every log is laid out
+};
+
+LogClick clickLogs(MainWindow *w, const QString &code)
+{
+    LogClick r;
+    const int row = rowOf(w, code);
+    if (row < 0)
+        return {-1, -1, -1};
+    QElapsedTimer t;
+    t.start();
+    w->CoordList->setListIndex(row);   // as a click on the row does (which may lie far down the list)
+    w->detailsPane().loadDetails(row);
+    w->txtLogs->viewport()->repaint();
+    w->txtDescription->viewport()->repaint();
+    bool answered = false;
+    QTimer::singleShot(0, w, [&answered] { answered = true; });
+    while (!answered)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    r.shown = double(t.nsecsElapsed()) / 1e6;
+    // A probe turning with the window's loop: the longest time between two of its turns.
+    QElapsedTimer gap;
+    gap.start();
+    QTimer probe;
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        r.longest = std::max(r.longest, double(gap.nsecsElapsed()) / 1e6);
+        gap.restart();
+    });
+    probe.start(0);
+    while (!w->detailsPane().logsComplete())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    QElapsedTimer last;
+    last.start();
+    w->txtLogs->document()->size();   // laid out to its end
+    r.longest = std::max(r.longest, double(last.nsecsElapsed()) / 1e6);
+    r.whole = double(t.nsecsElapsed()) / 1e6;
+    return r;
+}
+
+int libraryMode(int argc, char **argv)
+{
+    pointHomeAt(QString::fromLocal8Bit(argv[2]));
+    Preferences::Settings preferences;
+    Preferences::install(&preferences);
+    QApplication app(argc, argv);
+    Preferences::settings().prefCurrentDatabase = QString::fromLocal8Bit(argv[3]);
+    Preferences::settings().prefAllowUpdateCheck = false;
+    LibrarySettings settings;
+    settings.name = QString::fromLocal8Bit(argv[3]);
+    if (!shownWorkspace().open(tvDatabase::findDbFile(settings.name), settings))
+        return 1;
+    MainWindow *w = MainWindow::instance();
+    w->setContentSize(1200, 800);
+    w->show();
+    w->refreshCoordList(QStringLiteral("All"));
+    w->finishRefresh();
+    w->CoordList->listModel()->waitForStore();
+    QCoreApplication::processEvents();
+    const QString other = w->shownList().codeAt(w->CoordList->rowCount() / 2 + 1);
+    const int clicks = qEnvironmentVariableIntValue("BENCH_CLICKS") > 0 ? qEnvironmentVariableIntValue("BENCH_CLICKS") : 3;
+    for (int i = 4; i < argc; ++i) {
+        const QString code = QString::fromLocal8Bit(argv[i]);
+        LogClick worst;
+        for (int c = 0; c < clicks; ++c) {
+            clickLogs(w, other);
+            const LogClick r = clickLogs(w, code);
+            worst = {std::max(worst.shown, r.shown), std::max(worst.longest, r.longest), std::max(worst.whole, r.whole)};
+        }
+        const QString logs = w->txtLogs->toPlainText();
+        // What the pane's thread paid when every log went in at once: the whole text set and laid out.
+        QElapsedTimer once;
+        once.start();
+        w->txtLogs->setPlainText(logs);
+        w->txtLogs->document()->size();
+        w->txtLogs->viewport()->repaint();
+        const double atOnce = double(once.nsecsElapsed()) / 1e6;
+        if (w->detailsPane().shownCode() != code)
+            std::printf("the pane shows %s, not %s (row %d)\n", qPrintable(w->detailsPane().shownCode()), qPrintable(code),
+                        rowOf(w, code));
+        std::printf("click on %s: shown %.1f ms, the window waited at most %.1f ms, every log laid out %.1f ms "
+                    "(%lld characters of logs; set and laid out at once they hold the window %.1f ms)\n",
+                    qPrintable(code), worst.shown, worst.longest, worst.whole, qlonglong(logs.size()), atOnce);
+        std::fflush(stdout);
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    if (argc >= 5 && QByteArray(argv[1]) == "--library")
+        return libraryMode(argc, argv);
     if (argc < 2) {
         std::fprintf(stderr, "usage: %s <work folder>\n", argv[0]);
         return 2;
@@ -141,10 +252,7 @@ int main(int argc, char **argv)
     const QString work = QString::fromLocal8Bit(argv[1]);
     QDir(work + QStringLiteral("/home")).removeRecursively();
     QDir().mkpath(work + QStringLiteral("/home"));
-    qputenv("XDG_DATA_HOME", QFile::encodeName(work + QStringLiteral("/home")));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(work + QStringLiteral("/home/config")));
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    pointHomeAt(work + QStringLiteral("/home"));
     // The program's settings, as its main owns them.
     Preferences::Settings preferences;
     Preferences::install(&preferences);

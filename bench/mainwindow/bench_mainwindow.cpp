@@ -185,7 +185,13 @@ int startMode(char **argv)
     QTimer::singleShot(0, &app, &Pellow1::Open);
     QTimer probe;
     double shownAfter = -1;
+    double windowAfter = -1;   // the window shown and its loop turning
     QObject::connect(&probe, &QTimer::timeout, [&] {
+        if (windowAfter < 0 && MainWindow::exists() && w->isVisible()) {
+            windowAfter = sinceProcessStart();
+            std::printf("%-40s %9.1f ms\n", "start until the window is shown", windowAfter * 1000.0);
+            std::fflush(stdout);
+        }
         if (!MainWindow::exists() || w->isRefreshing() || w->LastRefresh() != QLatin1String("All")
             || !w->txtStatusLine->text().contains(QLatin1String("Contains ")))
             return;
@@ -340,19 +346,23 @@ int main(int argc, char **argv)
     // times: the median; each time the rest of the rows are read behind it
     // (every column, which a search needs), the median of that as well.
     QElapsedTimer t;
-    std::vector<double> shown, whole;
+    std::vector<double> shown, whole, shownCpu;
     resetPeak();
     for (int i = 0; i < 5; ++i) {
+        const double cpu = processorMs();
         t.restart();
         w->refreshCoordList(QStringLiteral("All"));
         showNow(w);
         shown.push_back(double(t.nsecsElapsed()) / 1e6);
+        shownCpu.push_back(processorMs() - cpu);
         list->listModel()->waitForStore();
         whole.push_back(double(t.nsecsElapsed()) / 1e6);
     }
     std::sort(shown.begin(), shown.end());
     std::sort(whole.begin(), whole.end());
     report("\"All\" shown (sorted by name), median of 5", shown[2], list->rowCount());
+    std::sort(shownCpu.begin(), shownCpu.end());
+    report("  \"All\" shown, processor time", shownCpu[2], list->rowCount());
     report("  every column read (search ready)", whole[2], list->rowCount());
     if (const CacheListStore *store = list->listModel()->cells().store.get())
         std::printf("%-40s %9.1f MB\n", "  of which the list's rows", store->bytes() / 1048576.0);

@@ -116,6 +116,21 @@ void edit(ShownList &shown, CacheListModel &model, LoopGaps &gaps)
     std::printf("%-22s edit under it: off the route blocked %.3fs (rows=%d), back on it blocked at most %.3fs "
                 "(rows=%d)\n", "", off, rowsOff, gaps.seconds(), model.rows());
     std::fflush(stdout);
+    // One write naming every cache shown (all of them marked found at once).
+    QStringList codes;
+    for (int r = 0; r < model.rows(); ++r)
+        codes << QString::fromUtf8(model.codeAt(r));
+    QElapsedTimer write;
+    write.start();
+    gaps.start();
+    CacheEdits::markFound(lib(), codes);
+    const double written = double(write.nsecsElapsed()) / 1e9;
+    if (shown.isRefreshing())
+        loop.exec();
+    gaps.note();
+    std::printf("%-22s %d caches written at once: the write %.3fs, blocked at most %.3fs with it (rows=%d)\n", "",
+                int(codes.size()), written, gaps.seconds(), model.rows());
+    std::fflush(stdout);
 }
 
 // Shows the smart list of `rules` named `name` as the window does, after a

@@ -6,6 +6,9 @@
 // the caches that would close one challenge (a hundred thousand traditionals).
 //
 //   bench_stats <caches> <finds> <work dir>
+//   bench_stats --library <library file> <work dir>   the same on a library kept elsewhere, whose user's finds
+//                                                    are those of "Bench Finder" (4711), as bench/gen_gpx.py --history writes
+//   bench_stats --file <library file>                the file's bytes a log
 //
 // The line printed per step: step, seconds, processor seconds, peak memory in MB.
 #include <QCoreApplication>
@@ -40,6 +43,110 @@ void report(const char *step, qint64 ms, double cpu, int count)
     std::fflush(stdout);
 }
 
+// Every figure of the user's page, a D/T cell's gap list, a thousand challenges of every family (on the
+// caches `codes`, their rules kept in place of any the library had) checked and one challenge's closing caches.
+bool measure(const LibrarySettings &settings, const std::vector<QString> &codes)
+{
+    QElapsedTimer t;
+    t.start();
+    double cpu = cpuSeconds();
+    FindStats::Options o;
+    o.today = QDate(2026, 12, 14);
+    o.home = settings.home;
+    const std::optional<FindStats::Stats> s = FindStats::compute(lib(), o);
+    report("stats", t.elapsed(), cpu, s ? s->finds : -1);
+    t.restart();
+    cpu = cpuSeconds();
+    const QByteArray page = s ? FindStats::html(*s, QStringLiteral("Bench"), true) + FindStats::json(*s) : QByteArray();
+    report("page", t.elapsed(), cpu, int(page.size()));
+    t.restart();
+    cpu = cpuSeconds();
+    const auto gaps = FindStats::gapList(lib(), *FindStats::gapCell(QStringLiteral("dt:3.5:4")), settings.home);
+    report("gaplist", t.elapsed(), cpu, gaps ? int(gaps->size()) : -1);
+
+    // A thousand challenge caches with rules of every family, checked at once over the finds.
+    {
+        SqlDatabase &reopened = lib().connection();
+        reopened.execute(QStringLiteral("delete from challengerules"));
+        auto rule = reopened.prepare(QStringLiteral("insert into challengerules (gcid,family,params) values (?1,?2,?3)"));
+        for (int i = 0; i < 1000; ++i) {
+            Challenges::Rule r = Challenges::defaultRule(Challenges::Family(i % Challenges::FamilyCount));
+            r.count += i / Challenges::FamilyCount % 7;
+            if (r.family == Challenges::Family::DTGrid || r.family == Challenges::Family::Calendar
+                || r.family == Challenges::Family::Alphabet)
+                r.count = std::min(r.count, r.family == Challenges::Family::DTGrid ? 81 : r.family == Challenges::Family::Calendar ? 366 : 26);
+            rule->bindText(1, codes[std::size_t(i) % codes.size()]);
+            rule->bindText(2, Challenges::familyKey(r.family));
+            rule->bindText(3, Challenges::parametersText(r));
+            rule->exec();
+        }
+        rule.reset();
+        reopened.commit();
+    }
+    t.restart();
+    cpu = cpuSeconds();
+    const std::optional<Challenges::Finds> finds = Challenges::readFinds(lib(), o.today);
+    report("finds", t.elapsed(), cpu, finds ? int(finds->found.size()) : -1);
+    t.restart();
+    cpu = cpuSeconds();
+    const auto checked = finds ? ChallengeStore::checkAll(lib(), *finds, nullptr, QStringLiteral("2026-12-14 10:00:00"))
+                               : std::nullopt;
+    report("challenges", t.elapsed(), cpu, checked ? int(checked->size()) : -1);
+    t.restart();
+    cpu = cpuSeconds();
+    Challenges::Rule traditionals = Challenges::defaultRule(Challenges::Family::Type);
+    traditionals.count = 100000;
+    const auto closing = finds ? Challenges::closingCaches(lib(), traditionals, *finds, settings.home) : std::nullopt;
+    report("closing", t.elapsed(), cpu, closing ? int(closing->size()) : -1);
+    return s && gaps && checked && closing;
+}
+
+// The rules of the challenges go on caches spread over the library.
+std::vector<QString> spreadCodes(int most)
+{
+    std::vector<QString> codes;
+    auto rs = lib().connection().select(QStringLiteral("select gcid from waypoints where rowid % 97 = 0 limit ")
+                                        + QString::number(most));
+    for (; rs && !rs->eof(); rs->moveNext())
+        codes.push_back(rs->idxField(1));
+    return codes;
+}
+
+// A library kept elsewhere (the user's finds by "Bench Finder", number 4711).
+int keptLibrary(const QString &file)
+{
+    LibrarySettings settings = Preferences::librarySettings(Preferences::settings().prefDefaultDatabase);
+    settings.owner = QStringLiteral("Bench Finder");
+    settings.finderId = QStringLiteral("4711");
+    settings.home = GeoShapes::Point{46.5, 9.5};
+    if (!openBenchLibrary(file, settings))
+        return 1;
+    const std::vector<QString> codes = spreadCodes(1000);
+    const bool ok = !codes.empty() && measure(settings, codes);
+    closeBenchLibrary();
+    return ok ? 0 : 1;
+}
+
+// The bytes of the library file a log, with what its tables hold.
+int fileFigures(const QString &file)
+{
+    SqlDatabase db;
+    db.setDatabaseFile(file);
+    if (!db.connect())
+        return 1;
+    const auto number = [&db](const char *sql) { return db.select(QString::fromLatin1(sql))->idxField(1).toLongLong(); };
+    const qint64 bytes = number("pragma page_count") * number("pragma page_size");
+    const qint64 logs = number("select count(*) from logs");
+    const qint64 caches = number("select count(*) from waypoints");
+    const qint64 text = number("select sum(length(FoundNote)) from logs");
+    std::printf("file     bytes=%lld caches=%lld logs=%lld free_pages=%lld bytes_a_log=%.0f "
+                "(log text %.0f bytes a log; the file less the caches' share at 7 KB each: %.0f bytes a log)\n",
+                (long long)bytes, (long long)caches, (long long)logs, (long long)number("pragma freelist_count"),
+                double(bytes) / double(std::max<qint64>(logs, 1)), double(text) / double(std::max<qint64>(logs, 1)),
+                double(bytes - caches * 7000) / double(std::max<qint64>(logs, 1)));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -47,8 +154,17 @@ int main(int argc, char **argv)
     Preferences::Settings preferences;
     Preferences::install(&preferences);
     QCoreApplication app(argc, argv);
+    if (argc == 3 && QByteArray(argv[1]) == "--file")
+        return fileFigures(QString::fromLocal8Bit(argv[2]));
+    if (argc == 4 && QByteArray(argv[1]) == "--library") {
+        pointBenchHomeAt(QString::fromLocal8Bit(argv[3]) + QStringLiteral("/home-stats"));
+        Printer printer;
+        Notice::setSink(&printer);
+        return keptLibrary(QString::fromLocal8Bit(argv[2]));
+    }
     if (argc != 4) {
-        std::fprintf(stderr, "usage: bench_stats <caches> <finds> <work dir>\n");
+        std::fprintf(stderr, "usage: bench_stats <caches> <finds> <work dir>\n"
+                             "       bench_stats --library <library file> <work dir>\n       bench_stats --file <library file>\n");
         return 2;
     }
     const int n = std::atoi(argv[1]);
@@ -125,56 +241,10 @@ int main(int argc, char **argv)
     if (!openBenchLibrary(tvDatabase::findDbFile(Preferences::settings().prefDefaultDatabase), settings))
         return 1;
 
-    QElapsedTimer t;
-    t.start();
-    double cpu = cpuSeconds();
-    FindStats::Options o;
-    o.today = QDate(2026, 12, 14);
-    o.home = settings.home;
-    const std::optional<FindStats::Stats> s = FindStats::compute(lib(), o);
-    report("stats", t.elapsed(), cpu, s ? s->finds : -1);
-    t.restart();
-    cpu = cpuSeconds();
-    const QByteArray page = s ? FindStats::html(*s, QStringLiteral("Bench"), true) + FindStats::json(*s) : QByteArray();
-    report("page", t.elapsed(), cpu, int(page.size()));
-    t.restart();
-    cpu = cpuSeconds();
-    const auto gaps = FindStats::gapList(lib(), *FindStats::gapCell(QStringLiteral("dt:3.5:4")), settings.home);
-    report("gaplist", t.elapsed(), cpu, gaps ? int(gaps->size()) : -1);
-
-    // A thousand challenge caches with rules of every family, checked at once over the finds.
-    {
-        SqlDatabase &reopened = lib().connection();
-        auto rule = reopened.prepare(QStringLiteral("insert into challengerules (gcid,family,params) values (?1,?2,?3)"));
-        for (int i = 0; i < 1000; ++i) {
-            Challenges::Rule r = Challenges::defaultRule(Challenges::Family(i % Challenges::FamilyCount));
-            r.count += i / Challenges::FamilyCount % 7;
-            if (r.family == Challenges::Family::DTGrid || r.family == Challenges::Family::Calendar
-                || r.family == Challenges::Family::Alphabet)
-                r.count = std::min(r.count, r.family == Challenges::Family::DTGrid ? 81 : r.family == Challenges::Family::Calendar ? 366 : 26);
-            rule->bindText(1, QStringLiteral("GCS%1").arg(i * 337 % n));
-            rule->bindText(2, Challenges::familyKey(r.family));
-            rule->bindText(3, Challenges::parametersText(r));
-            rule->exec();
-        }
-        rule.reset();
-        reopened.commit();
-    }
-    t.restart();
-    cpu = cpuSeconds();
-    const std::optional<Challenges::Finds> finds = Challenges::readFinds(lib(), o.today);
-    report("finds", t.elapsed(), cpu, finds ? int(finds->found.size()) : -1);
-    t.restart();
-    cpu = cpuSeconds();
-    const auto checked = finds ? ChallengeStore::checkAll(lib(), *finds, nullptr, QStringLiteral("2026-12-14 10:00:00"))
-                               : std::nullopt;
-    report("challenges", t.elapsed(), cpu, checked ? int(checked->size()) : -1);
-    t.restart();
-    cpu = cpuSeconds();
-    Challenges::Rule traditionals = Challenges::defaultRule(Challenges::Family::Type);
-    traditionals.count = 100000;
-    const auto closing = finds ? Challenges::closingCaches(lib(), traditionals, *finds, settings.home) : std::nullopt;
-    report("closing", t.elapsed(), cpu, closing ? int(closing->size()) : -1);
+    std::vector<QString> codes;
+    for (int i = 0; i < 1000; ++i)
+        codes.push_back(QStringLiteral("GCS%1").arg(i * 337 % n));
+    const bool ok = measure(settings, codes);
     closeBenchLibrary();
-    return s && gaps && checked && closing ? 0 : 1;
+    return ok ? 0 : 1;
 }

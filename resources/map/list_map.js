@@ -57,6 +57,7 @@
   var candidateLayer = null;   // the solver's candidates, over the caches
   var drawing = null;   // the area being drawn: its corners and the layers that show them
   var listShape = null; // the polygons and routes the list shown is made of
+  var tourLayer = null; // the list's tour: a line through its caches in order, each numbered
   // A click this close (in pixels) to the first corner closes the area; one as close to the last is not a new corner.
   var CORNER_SNAP_PX = 8;
   // The longest title the web engine passes on whole.
@@ -364,6 +365,32 @@
       });
       listShape.addTo(map);
     },
+    // The tour of the list shown, drawn over the caches until it changes:
+    // [[lat, lon, number, code], ...] in its order (none: no tour).
+    tour: function (stops) {
+      if (tourLayer) {
+        map.removeLayer(tourLayer);
+        tourLayer = null;
+      }
+      api.tourDrawn = { points: [], numbers: [] };
+      if (!stops || !stops.length)
+        return 0;
+      tourLayer = L.layerGroup();
+      var line = stops.map(function (s) { return [Number(s[0]), Number(s[1])]; });
+      tourLayer.addLayer(L.polyline(line, { color: '#1a7f37', weight: 3, opacity: 0.8, interactive: false,
+                                            className: 'tour-line' }));
+      stops.forEach(function (s) {
+        var mark = L.circleMarker([Number(s[0]), Number(s[1])],
+                                  { radius: 3, color: '#1a7f37', interactive: false, className: 'tour-stop' });
+        mark.bindTooltip(label(String(s[2])), { permanent: true, direction: 'top', className: 'tour-number' });
+        tourLayer.addLayer(mark);
+      });
+      tourLayer.addTo(map);
+      api.tourDrawn = { points: line, numbers: stops.map(function (s) { return Number(s[2]); }),
+                        codes: stops.map(function (s) { return String(s[3]); }) };
+      return stops.length;
+    },
+    tourDrawn: null,
     // The answer to a question; one to a question the map has asked since is dropped.
     // `number` is the page's number of the question.
     draw: function (answer, number) {

@@ -1,5 +1,8 @@
 #include "cli/CommandLine.h"
 
+#include <cmath>
+#include <QRegularExpression>
+
 #include "core/platform/BuildInfo.h"
 
 namespace CommandLine {
@@ -23,8 +26,8 @@ const OptionRule kOptions[] = {
     {"--limit", true, "export"},
     {"--strip-gc", false, "export"},
     {"--long-names", false, "export send-drive"},
-    {"--json", false, "lists list find show solve stats changes check compose plan"},
-    {"--html", true, "stats"},
+    {"--json", false, "lists list find show solve stats changes check compose plan ignore"},
+    {"--html", true, "stats plan"},
     {"--found", false, "set"},
     {"--not-found", false, "set"},
     {"--note", true, "set"},
@@ -36,6 +39,15 @@ const OptionRule kOptions[] = {
     {"--to", true, "plan"},
     {"--hours", true, "plan"},
     {"--speed", true, "plan"},
+    {"--codes", true, "plan"},
+    {"--within", true, "plan"},
+    {"--detour", true, "plan"},
+    {"--drive-speed", true, "plan"},
+    {"--minutes", true, "plan"},
+    {"--finds-of", true, "import"},
+    {"--people", true, "stats"},
+    {"--add", true, "ignore"},
+    {"--remove", true, "ignore"},
 };
 
 struct CommandRule {
@@ -55,6 +67,10 @@ const CommandRule kCommands[] = {
     {"check", 0, 0, ""},
     {"compose", 2, 2, "FIELDNOTES OUT"},
     {"plan", 0, 0, ""},
+    {"backup", 1, 1, "FILE"},
+    {"ignore", 0, 0, ""},
+    {"lock", 1, -1, "CODE"},
+    {"unlock", 1, -1, "CODE"},
 };
 
 const OptionRule *findOption(const QString &name)
@@ -71,6 +87,48 @@ const CommandRule *findCommand(const QString &name)
         if (name == QLatin1String(c.name))
             return &c;
     return nullptr;
+}
+
+// plan's options of the caches, the detour, driving and the minutes at caches.
+QString takePlan(Options &o, const QString &name, const QString &value)
+{
+    if (name == QLatin1String("--codes")) {
+        for (const QString &code : value.split(QLatin1Char(','), Qt::SkipEmptyParts))
+            o.codes << code.trimmed().toUpper();
+        return o.codes.isEmpty() ? QStringLiteral("--codes takes CODE,CODE,..., not \"") + value + QLatin1Char('"')
+                                 : QString();
+    }
+    if (name == QLatin1String("--within")) {
+        const QStringList parts = value.split(QLatin1Char(','));
+        bool ok = parts.size() == 3;
+        for (const QString &part : parts) {
+            bool number = false;
+            part.trimmed().toDouble(&number);
+            ok = ok && number;
+        }
+        if (!ok || parts.value(2).toDouble() <= 0 || std::abs(parts.value(0).toDouble()) > 90
+            || std::abs(parts.value(1).toDouble()) > 180)
+            return QStringLiteral("--within takes LAT,LON,KM in degrees and kilometres, not \"") + value + QLatin1Char('"');
+        o.within = value;
+        return QString();
+    }
+    if (name == QLatin1String("--minutes")) {
+        const qsizetype eq = value.indexOf(QLatin1Char('='));
+        bool ok = false;
+        const double m = value.mid(eq + 1).toDouble(&ok);
+        if (eq <= 0 || !ok || m < 0 || m > 24 * 60)
+            return QStringLiteral("--minutes takes CODE=MINUTES, not \"") + value + QLatin1Char('"');
+        o.minutes << value;
+        return QString();
+    }
+    bool ok = false;
+    const double v = value.toDouble(&ok);
+    const bool detour = name == QLatin1String("--detour");
+    if (!ok || (detour ? v < 1 || v > 5 : v <= 0 || v > 10000))
+        return name + (detour ? QStringLiteral(" takes a factor from 1 to 5, not \"") : QStringLiteral(" takes a number above 0, not \""))
+               + value + QLatin1Char('"');
+    (detour ? o.detour : o.driveSpeed) = v;
+    return QString();
 }
 
 // Takes the option's value into the options; the reason when the value is refused.
@@ -95,6 +153,13 @@ QString take(Options &o, const QString &name, const QString &value)
     }
     else if (name == QLatin1String("--drive"))
         o.drive = value;
+    else if (name == QLatin1String("--add") || name == QLatin1String("--remove")) {
+        // One code, or several separated by commas or blanks.
+        const QStringList codes = value.split(QLatin1Char(','), Qt::SkipEmptyParts);
+        if (codes.isEmpty())
+            return name + QStringLiteral(" needs a cache's code");
+        (name == QLatin1String("--add") ? o.addCodes : o.removeCodes) << codes;
+    }
     else if (name == QLatin1String("--from"))
         o.from = value;
     else if (name == QLatin1String("--to"))
@@ -106,8 +171,21 @@ QString take(Options &o, const QString &name, const QString &value)
             return name + QStringLiteral(" takes a number above 0, not \"") + value + QLatin1Char('"');
         (name == QLatin1String("--hours") ? o.hours : o.speed) = v;
     }
+    else if (name == QLatin1String("--codes") || name == QLatin1String("--within")
+             || name == QLatin1String("--detour") || name == QLatin1String("--drive-speed")
+             || name == QLatin1String("--minutes"))
+        return takePlan(o, name, value);
     else if (name == QLatin1String("--html"))
         o.html = value;
+    else if (name == QLatin1String("--finds-of"))
+        o.findsOf = value.trimmed();
+    else if (name == QLatin1String("--people")) {
+        for (const QString &person : value.split(QLatin1Char(','), Qt::SkipEmptyParts))
+            if (!person.trimmed().isEmpty())
+                o.people << person.trimmed();
+        if (!value.trimmed().isEmpty() && o.people.isEmpty())
+            return QStringLiteral("--people takes names separated by commas, not \"") + value + QLatin1Char('"');
+    }
     else if (name == QLatin1String("--note")) {
         // An empty note clears the cache's note.
         o.hasNote = true;
@@ -245,8 +323,8 @@ Parsed parse(const QStringList &arguments)
         p.error = QStringLiteral("export needs --list NAME");
     else if (o.command == QLatin1String("export") && o.format.isEmpty())
         p.error = QStringLiteral("export needs --format gpx, --format text or --format ggz");
-    else if (o.command == QLatin1String("plan") && o.list.isEmpty())
-        p.error = QStringLiteral("plan needs --list NAME");
+    else if (o.command == QLatin1String("plan") && o.list.isEmpty() && o.codes.isEmpty() && o.within.isEmpty())
+        p.error = QStringLiteral("plan needs --list NAME, --codes CODE,... or --within LAT,LON,KM");
     else if (o.command == QLatin1String("send-drive") && o.format == QLatin1String("text"))
         p.error = QStringLiteral("send-drive writes --format gpx or --format ggz, not text");
     else if (o.command == QLatin1String("set")) {
@@ -262,7 +340,7 @@ Parsed parse(const QStringList &arguments)
 QString usageLine()
 {
     return QStringLiteral("Usage: trovella-cli [--library PATH] import|export|lists|list|find|show|set|"
-                          "field-notes|send-drive|solve|stats|changes|check|compose|plan [OPTION...] [ARGUMENT...]  (trovella-cli --help tells more)");
+                          "field-notes|send-drive|solve|stats|changes|check|compose|plan|backup|ignore|lock|unlock [OPTION...] [ARGUMENT...]  (trovella-cli --help tells more)");
 }
 
 QString versionText()
@@ -296,7 +374,15 @@ QString helpText()
         "    trovella-cli [--library PATH] compose [--story TEXT] [--template TYPE=TEXT]... [--json]\n"
         "                 FIELDNOTES OUT\n"
         "    trovella-cli [--library PATH] plan --list NAME [--from POS|CODE] [--to POS|CODE|free]\n"
-        "                 [--hours H] [--speed KMH] [--json]\n"
+        "                 [--hours H] [--speed KMH] [--json | --html FILE]\n"
+        "                 [--codes CODE,...] [--within LAT,LON,KM] [--detour F]\n"
+        "                 [--drive-speed KMH] [--minutes CODE=M]...\n"
+        "    trovella-cli [--library PATH] import --finds-of NAME FILE...\n"
+        "    trovella-cli [--library PATH] stats --people NAME,NAME... [--json]\n"
+        "    trovella-cli [--library PATH] backup FILE\n"
+        "    trovella-cli [--library PATH] ignore [--add CODE[,CODE...]]... [--remove CODE[,CODE...]]...\n"
+        "                 [--json]\n"
+        "    trovella-cli [--library PATH] lock|unlock CODE...\n"
         "    trovella-cli --help | --version\n"
         "\n"
         "DESCRIPTION\n"
@@ -407,6 +493,26 @@ QString helpText()
         "        that fit in those hours, the most that fit, and those left out with the\n"
         "        time each would need. The tour is exact up to 12 caches. Changes\n"
         "        nothing; the window's Plan Tour keeps the tour as the list's order.\n"
+        "        With --drive-speed, a day of driving and walking: driven from the\n"
+        "        start to the caches' \"Parking Area\" waypoints (a cache without one\n"
+        "        parks at the nearest within a kilometre, else at itself) and walked\n"
+        "        round from each; each leg is printed as Drive or Walk.\n"
+        "    backup FILE\n"
+        "        Writes a copy of the library, as it is at one moment, to FILE (made,\n"
+        "        or replaced whole): the window or another program may go on working\n"
+        "        on the library meanwhile. Never over the library itself, by any name.\n"
+        "        File > Open of the copy opens it as a library of its own.\n"
+        "    ignore\n"
+        "        Prints the ignore list, one cache a line: code, name and when it was\n"
+        "        listed, separated by tabs. No import adds a cache on the list, and a\n"
+        "        cache the library holds already is left as it is; each import says\n"
+        "        how many it passed by (\"3 ignored\"). An import of a GSAK database\n"
+        "        lists the caches its Ignore table lists. With --add or --remove, puts\n"
+        "        the caches on the list or takes them off (a cache that is not listed\n"
+        "        cannot be taken off: nothing is changed then) and says what it did.\n"
+        "    lock CODE..., unlock CODE...\n"
+        "        Locks the caches, so that later refreshes leave their data as it is\n"
+        "        (each import says how many locked caches it left), or unlocks them.\n"
         "\n"
         "OPTIONS\n"
         "    --library PATH\n"
@@ -451,7 +557,8 @@ QString helpText()
         "        GPX names are the caches' names, their codes the descriptions.\n"
         "    --html FILE\n"
         "        stats: the statistics as one page that needs nothing else (no script,\n"
-        "        nothing fetched), written to FILE.\n"
+        "        nothing fetched), written to FILE. plan: the day sheet (order, arrival,\n"
+        "        leg, bearing, D/T, code, name and the hint in ROT13) written to FILE.\n"
         "    --json\n"
         "        JSON on the standard output. lists: an array of objects (name, smart).\n"
         "        list and find: an array of objects, one a cache, written as the caches\n"
@@ -475,7 +582,10 @@ QString helpText()
         "        finishMinutes, backKm, backBearing, hours, kmh, exact, pinnedTooLong)\n"
         "        with \"stops\" (number, code, name, latitude, longitude, legKm,\n"
         "        bearing, arrival, minutes, difficulty, terrain) and \"leftOut\" (code,\n"
-        "        name, reason, needsMinutes).\n"
+        "        name, reason, needsMinutes); a day of driving and walking adds\n"
+        "        driveKm, driveMinutes, walkKm and \"legs\" (kind, to, km, minutes,\n"
+        "        arrival).\n"
+        "        ignore: an array of objects, one a cache listed: code, name, added.\n"
         "    --from POS|CODE, --to POS|CODE|free\n"
         "        plan: where the tour starts and ends: a position as the coordinate\n"
         "        fields take it, or a cache's code; --to free ends at the last cache.\n"
@@ -483,6 +593,31 @@ QString helpText()
         "        plan: the hours there are; the caches that do not fit are left out.\n"
         "    --speed KMH\n"
         "        plan: the walking speed in kilometres an hour.\n"
+        "    --codes CODE,...\n"
+        "        plan: these caches only (of the list; of the library without --list).\n"
+        "    --within LAT,LON,KM\n"
+        "        plan: the caches within KM kilometres of a position in degrees only.\n"
+        "    --detour F\n"
+        "        plan: distances are the straight ones times F (1 to 5, 1 unless given).\n"
+        "    --drive-speed KMH\n"
+        "        plan: drive between parkings at KMH and walk from each.\n"
+        "    --minutes CODE=M\n"
+        "        plan: M minutes at the cache CODE in place of its kept or D/T minutes;\n"
+        "        may be given again for other caches.\n"
+        "    --finds-of NAME\n"
+        "        import: the files are the My Finds of the person NAME (GPX files or\n"
+        "        zip archives of them): their find logs are kept as that person's\n"
+        "        finds, in place of those kept before; the caches of the library and\n"
+        "        the user's own finds are not changed. At most six people.\n"
+        "    --people NAME,NAME...\n"
+        "        stats: the finds of these people side by side, a column each: finds,\n"
+        "        caches found, the first and the newest find, the difficulty/terrain\n"
+        "        pairs found, and the caches found by type, difficulty and terrain.\n"
+        "        With --json: an array of objects, one a person (person, finds,\n"
+        "        caches, first, last, dtPairs, byType, byDifficulty, byTerrain).\n"
+        "    --add CODE[,CODE...], --remove CODE[,CODE...]\n"
+        "        ignore: the caches to put on the ignore list, or to take off it; each\n"
+        "        may be given again.\n"
         "    --found, --not-found\n"
         "        set marks the cache Found or Not Found.\n"
         "    --note TEXT\n"

@@ -23,6 +23,12 @@ struct Options {
     QString from, to;           // --from, --to: plan's start and end
     double hours = 0;           // --hours: plan's time (0: no limit)
     double speed = 4;           // --speed: plan's walking speed, km/h
+    // plan: the caches, the detour, driving and the minutes at caches
+    QStringList codes;          // --codes CODE,...
+    QString within;             // --within LAT,LON,KM as given
+    double detour = 1.0;        // --detour
+    double driveSpeed = 0;      // --drive-speed: driven between parkings (0: walked all the way)
+    QStringList minutes;        // --minutes CODE=M, each as given
     DuplicateQuestion::Answer duplicates = DuplicateQuestion::SkipDuplicates;   // --duplicates
     bool json = false;          // --json
     // set: the one change of the cache
@@ -39,6 +45,12 @@ struct Options {
     // compose
     QString story;              // --story: the day's text
     QStringList templates;      // --template, each as given (compose: TYPE=TEXT)
+    // the finds of the people the user caches with
+    QString findsOf;            // --finds-of: import's files are this person's My Finds
+    QStringList people;         // --people: stats compares these people's finds
+    // ignore
+    QStringList addCodes;       // --add, the codes of each
+    QStringList removeCodes;    // --remove, the codes of each
 };
 
 struct Parsed {

@@ -18,8 +18,12 @@
 #include "workspace/UserColumnCommands.h"
 #include "workspace/ChallengeCommands.h"
 #include "workspace/TourCommands.h"
+#include "workspace/TourSheet.h"
 #include "workspace/Commands.h"
+#include "workspace/BackupCommands.h"
 #include "workspace/ComposeCommands.h"
+#include "workspace/GroupCommands.h"
+#include "workspace/IgnoreCommands.h"
 #include "workspace/SolverCommands.h"
 #include "workspace/StatisticsCommands.h"
 #include "workspace/WhatChangedCommands.h"
@@ -138,6 +142,8 @@ int import(const Options &o, PrintingSink &sink)
             std::fflush(stderr);
         };
     const int toldBefore = sink.count();
+    if (!o.findsOf.isEmpty())   // the finds of a person: the caches of the library are not touched
+        return print(GroupCommands::importFindsOf(lib(), o.findsOf, items));
     const Outcome imported = Commands::import(lib(), items, progress);
     if (showProgress())
         std::fputs("\r\033[K", stderr);
@@ -503,6 +509,8 @@ Outcome compose(const Options &o, const std::vector<std::pair<QString, QString>>
 int printStats(const Options &o)
 {
     const QDate today = lib().now().date();
+    if (!o.people.isEmpty())
+        return print(GroupCommands::stats(lib(), o.people, o.json));
     if (!o.json && !o.html.isEmpty())
         return print(StatisticsCommands::savePage(lib(), o.list, today, o.html));
     return print(StatisticsCommands::stats(lib(), o.list, today, o.json));
@@ -534,7 +542,9 @@ int run(const Options &o, PrintingSink &sink)
     if (command == QLatin1String("compose") && !composeTemplates(o, templates))
         return BadArguments;
     // The drive send only reads the library when another Trovella writes it (the caches sent keep no stamp then).
-    const bool writes = imports || command == QLatin1String("field-notes") || command == QLatin1String("set");
+    const bool writes = imports || command == QLatin1String("field-notes") || command == QLatin1String("set")
+                        || command == QLatin1String("lock") || command == QLatin1String("unlock")
+                        || (command == QLatin1String("ignore") && !(o.addCodes.isEmpty() && o.removeCodes.isEmpty()));
     QString error;
     if (!LibraryFile::open(path, imports ? LibraryFile::Use::Create : writes ? LibraryFile::Use::Write : LibraryFile::Use::Read,
                            &error))
@@ -579,11 +589,29 @@ int run(const Options &o, PrintingSink &sink)
         r.to = o.to;
         r.hours = o.hours;
         r.kmh = o.speed;
-        status = print(TourCommands::planned(lib(), r, o.json));
+        r.codes = o.codes;
+        if (!o.within.isEmpty()) {
+            const QStringList w = o.within.split(QLatin1Char(','));
+            r.within = TourCommands::Area{w[0].toDouble(), w[1].toDouble(), w[2].toDouble()};
+        }
+        r.detour = o.detour;
+        r.driveKmh = o.driveSpeed;
+        for (const QString &m : o.minutes) {
+            const qsizetype eq = m.indexOf(QLatin1Char('='));
+            r.minutes[m.left(eq).trimmed().toUpper()] = m.mid(eq + 1).toDouble();
+        }
+        status = print(!o.json && !o.html.isEmpty() ? TourSheet::planned(lib(), r, o.html)
+                                                    : TourCommands::planned(lib(), r, o.json));
+    } else if (command == QLatin1String("ignore")) {
+        status = print(IgnoreCommands::ignore(lib(), o.addCodes, o.removeCodes, o.json, lib().now()));
+    } else if (command == QLatin1String("lock") || command == QLatin1String("unlock")) {
+        status = print(IgnoreCommands::setLocked(lib(), o.arguments, command == QLatin1String("lock")));
     } else if (command == QLatin1String("send-drive")) {
         status = print(sendDrive(o, o.list.isEmpty() ? QStringLiteral("All") : o.list, o.drive));
     } else if (command == QLatin1String("solve")) {
         status = solve(o);
+    } else if (command == QLatin1String("backup")) {
+        status = print(BackupCommands::backUp(lib(), QFileInfo(o.arguments.first()).absoluteFilePath()));
     }
     LibraryFile::close();
     return status;

@@ -12,7 +12,9 @@
 #include "core/database/CacheListStore.h"
 #include "core/database/CacheQueries.h"
 #include "core/database/ListColumns.h"
+#include "core/database/TourOrder.h"
 #include "core/database/tvDatabase.h"
+#include "core/library/LibraryManager.h"
 #include "core/platform/Notice.h"
 #include "workspace/CacheListSearch.h"
 
@@ -61,6 +63,7 @@ std::unique_ptr<HeldCacheRows> CacheListFill::takeHeld()
 bool CacheListFill::start(const QString &listName, const QString &searchText)
 {
     bool built = false;
+    m_list = listName;
     m_owned = CacheQueries::listRows(m_library, listName, searchText, built);
     if (!built)
         return false;
@@ -76,6 +79,7 @@ bool CacheListFill::startReading(const QString &listName, const QString &searchT
     if (statement.isEmpty())
         return false;
     const QStringList columns = storeColumns();
+    m_list = listName;
     m_cells = CacheListModel::Cells();
     prepareCells(columns);
     // The first reading keeps the stored texts the sort needs (the code and
@@ -209,6 +213,8 @@ void CacheListFill::prepareCells(const QStringList &columns)
         case Columns::Id::FoundByMe: s = {Cells::Day, of(Columns::Id::LastFound)}; break;
         case Columns::Id::LeftQuery: s = {Cells::Counted, -1, int(ListColumns::Counted::LeftQuery)}; break;
         case Columns::Id::Challenge: s = {Cells::Counted, -1, int(ListColumns::Counted::Challenge)}; break;
+        case Columns::Id::Tour: s = {Cells::TourPlace, -1}; break;
+        case Columns::Id::Locked: s = {Cells::LockMark, storeColumn(QStringLiteral("locked"))}; break;
         default: break;
         }
         // A column the store lacks shows nothing.
@@ -216,6 +222,12 @@ void CacheListFill::prepareCells(const QStringList &columns)
             s = Cells::Source();
     }
     m_cells.library = &m_library;
+    // The list's tour (a few rows of its members read by the list's index).
+    if (!m_list.isEmpty() && !LibraryManager::isAll(m_list)) {
+        auto tour = std::make_shared<std::unordered_map<QByteArray, int>>(TourOrder::numbers(m_library.connection(), m_list));
+        if (!tour->empty())
+            m_cells.tour = std::move(tour);
+    }
     // The settings the rows are shown with, as they are now.
     m_cells.homeLat = m_display.homeLat;
     m_cells.homeLong = m_display.homeLong;

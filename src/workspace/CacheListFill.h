@@ -70,6 +70,10 @@ public:
 
     int rowsFilled() const { return m_rows; }
 
+    // The list the rows given to start(records) are of (start(list, ...) says
+    // it itself): its tour numbers the "Tour" column.
+    void setList(const QString &listName) { m_list = listName; }
+
     // Keeps the rows filled for searches among them (CacheListSearch.h). Set before start().
     void holdRows(bool on) { m_hold = on; }
     // How the rows' store is packed (set before start()): by worker threads of
@@ -107,6 +111,7 @@ private:
     int m_archivedField = 0;
     bool m_searchable = false;              // the records hold every column a search looks at
     QStringList m_readOnly;                 // the store's columns read (empty: all)
+    QString m_list;                         // the list filled (its tour)
     int m_rows = 0;
     bool m_filling = false;
     bool m_shown = false;

@@ -319,10 +319,20 @@ bool CacheListModel::sortsByNumber(int column) const
     case Cells::Day:
         return true;   // by the day's number (ListColumns::dayNumber)
     case Cells::Counted:
+    case Cells::TourPlace:
         return true;
     default:
         return false;
     }
+}
+
+int CacheListModel::tourPlaceOf(quint32 record) const
+{
+    if (!m_cells.tour || record >= storeRecords())
+        return 0;
+    const QByteArrayView code = codeOf(record);
+    const auto it = m_cells.tour->find(QByteArray::fromRawData(code.data(), code.size()));
+    return it == m_cells.tour->end() ? 0 : it->second;
 }
 
 double CacheListModel::keyNumber(int column, const QString &text) const
@@ -334,6 +344,8 @@ double CacheListModel::keyNumber(int column, const QString &text) const
             || (s.kind == Cells::Counted
                 && (s.counted == int(ListColumns::Counted::LastLog) || s.counted == int(ListColumns::Counted::LastFound))))
             return ListColumns::dayNumber(text.toUtf8());
+        if (s.kind == Cells::TourPlace && text.isEmpty())
+            return std::numeric_limits<int>::max();   // as numberOf: after the tour's caches
     }
     return NumberText::val(text);
 }
@@ -425,6 +437,11 @@ double CacheListModel::numberOf(quint32 record, int column) const
     }
     case Cells::Day:
         return ListColumns::dayNumber(rawCell(record, s.column));
+    case Cells::TourPlace: {
+        // The caches the tour passes by after those in it.
+        const int place = tourPlaceOf(record);
+        return place > 0 ? place : std::numeric_limits<int>::max();
+    }
     default:
         return NumberText::val(decode(rawCell(record, s.column)));
     }
@@ -582,6 +599,8 @@ QString CacheListModel::storeCell(quint32 record, int column, bool shown) const
         return ListColumns::dayText(rawCell(record, s.column));
     case Cells::NoteMark:
         return ListColumns::noteMark(rawCell(record, s.column));
+    case Cells::LockMark:
+        return ListColumns::lockMark(rawCell(record, s.column));
     case Cells::Counted: {
         const QByteArray v = countedOf(record, s.counted);
         if (s.counted == int(ListColumns::Counted::Attributes)) {
@@ -589,6 +608,10 @@ QString CacheListModel::storeCell(quint32 record, int column, bool shown) const
             return n > 0 ? QString::number(n) : QString();
         }
         return QString::fromUtf8(v);
+    }
+    case Cells::TourPlace: {
+        const int place = tourPlaceOf(record);
+        return place > 0 ? QString::number(place) : QString();
     }
     }
     return QString();

@@ -45,10 +45,11 @@ public:
         // The list's columns of today show TypeName (the type's icon and
         // name), SizeName (the container's picture and name), Coordinates,
         // DistanceUnit (with its unit), Bearing, Day (a date's day), Number,
-        // NoteMark (a mark for a note) and Counted (a value counted per cache:
+        // NoteMark (a mark for a note), LockMark (a lock for a locked cache) and Counted (a value counted per cache:
         // ListColumns::perCache).
+        // TourPlace shows the cache's place in the list's tour (`tour`).
         enum Kind { None, Text, Latitude, Longitude, Rating, Distance, TypeName, SizeName, Coordinates, DistanceUnit,
-                    Bearing, Day, Number, NoteMark, Counted };
+                    Bearing, Day, Number, NoteMark, Counted, TourPlace, LockMark };
         struct Source {
             Kind kind = None;
             int column = -1;   // the store's column (none for Distance, Coordinates, DistanceUnit, Bearing, Counted)
@@ -58,7 +59,7 @@ public:
         static bool readsStore(Kind kind)
         {
             return kind != None && kind != Distance && kind != Coordinates && kind != DistanceUnit && kind != Bearing
-                   && kind != Counted;
+                   && kind != Counted && kind != TourPlace;
         }
         // The library the rows were read from (null once it is gone): the
         // cells looked up or counted later are read from it.
@@ -66,6 +67,8 @@ public:
         std::shared_ptr<const CacheListStore> store;
         // The rows of the first reading, while the store is being read (store null then).
         std::shared_ptr<CacheListFirstRows> first;
+        // The place of each cache in the tour of the list filled, by code (null: none).
+        std::shared_ptr<const std::unordered_map<QByteArray, int>> tour;
         QStringList columns;           // the store's columns, by name
         int codeColumn = -1;           // the store's column of the cache code
         std::vector<Source> sources;   // per list column
@@ -245,6 +248,8 @@ private:
     double numberOf(quint32 record, int column) const;
     // The value counted for the record's cache (empty when none).
     QByteArray countedOf(quint32 record, int counted) const;
+    // The record's place in the tour of the list (0 when none).
+    int tourPlaceOf(quint32 record) const;
     QByteArrayView codeOf(quint32 record) const;
     int plainCodeColumn() const;
     QByteArray recordCode(quint32 record, int plainColumn) const;

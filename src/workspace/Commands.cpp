@@ -335,8 +335,11 @@ Outcome listCaches(Library &library, const QString &listName, const QString &sea
     model.showEveryColumn();
     CacheListFill fill(library, &model);
     fill.setPacking(CacheListStore::Packing::AsGiven);
-    // Without the cells, only what each cache is handed with is read.
-    if (!cells)
+    // Without the cells, only what each cache is handed with is read; with
+    // them, the "Tour" column numbers the list's tour.
+    if (cells)
+        fill.setList(listName);
+    else
         fill.readOnly({Columns::sql(Columns::Id::Name), Columns::sql(Columns::Id::Latitude),
                        Columns::sql(Columns::Id::Longitude)});
     for (bool more = true; more;) {

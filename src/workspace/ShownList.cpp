@@ -7,9 +7,19 @@
 #include "core/Library.h"
 #include "core/database/CacheQueries.h"
 #include "core/library/LibraryManager.h"
+#include "core/smartlists/SmartListManager.h"
 #include "workspace/CacheListFill.h"
 #include "workspace/CacheListModel.h"
 #include "workspace/ShownListRefresh.h"
+
+namespace {
+
+// The most caches of one write a smart list's rules judge here, on the
+// window's thread; a write of more has the list's rules made again on their
+// own thread, as a list shown anew.
+constexpr int kJudgedHereAtMost = 200;
+
+} // namespace
 
 ShownList::ShownList(CacheListModel *model, QObject *parent)
     : QObject(parent), m_model(model), m_refresh(new ShownListRefresh(*this))
@@ -230,6 +240,11 @@ bool ShownList::reread(const QStringList &codes)
         refill(listToShow(), true);
         return false;
     }
+    if (codes.size() > kJudgedHereAtMost && !LibraryManager::isAll(m_list)
+        && !SmartListManager::GetXMLDesc(library->connection(), m_list).isEmpty()) {
+        refill(listToShow(), true);
+        return false;
+    }
     // Which rows show the written caches now.
     std::unordered_map<QByteArray, int> rowOfCode;
     {
@@ -262,6 +277,7 @@ bool ShownList::reread(const QStringList &codes)
         fresh.setHeading(c, m_model->heading(c));
     CacheListFill fill(*library, &fresh);
     fill.setDisplay(display());
+    fill.setList(listToShow());
     fill.start(records.get());
     fill.fillAll();
 

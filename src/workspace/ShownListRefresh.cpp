@@ -120,6 +120,7 @@ bool ShownListRefresh::startNarrowed()
     m_shown.complete = false;
     m_fill = std::make_unique<CacheListFill>(*library, model);
     m_fill->setDisplay(m_list.display());
+    m_fill->setList(listname);
     m_fill->start(m_records.get());
     return true;
 }

@@ -11,10 +11,14 @@
 #include "core/database/CacheQueries.h"
 #include "core/database/Columns.h"
 #include "core/database/ListColumns.h"
+#include "core/database/TourOrder.h"
 #include "core/edits/EditHistory.h"
 #include "core/library/LibraryManager.h"
 #include "core/tools/CoordinateText.h"
 #include "core/tour/DayPlan.h"
+#include "core/tour/ParkedDay.h"
+#include "core/tour/TourMinutes.h"
+#include "core/tour/TourPlaces.h"
 #include "core/tour/TourProblem.h"
 
 namespace TourCommands {
@@ -48,6 +52,8 @@ std::optional<Place> placeOf(Library &library, const QString &text, const std::v
         if (c.cache.code.compare(t, Qt::CaseInsensitive) == 0)
             return Place{c.cache.code, c.cache.code, c.point};
     if (!t.isEmpty() && !t.contains(QLatin1Char(' ')) && t.at(0).isLetter() && t.size() <= 12) {
+        if (const auto parking = TourPlaces::parking(library, t))
+            return Place{parking->code, QString(), parking->point};
         if (const auto stored = CacheQueries::lookupPosition(library, t.toUpper())) {
             GeoShapes::Point p;
             if (readPoint(stored->latitude, stored->longitude, p))
@@ -62,9 +68,25 @@ std::optional<Place> placeOf(Library &library, const QString &text, const std::v
     return std::nullopt;
 }
 
-std::optional<std::vector<ListCache>> listCaches(Library &library, const QString &listName,
+QString listOf(const Request &request)
+{
+    return request.list.trimmed().isEmpty() ? QStringLiteral("All") : request.list;
+}
+
+// Whether a cache is among those the request names (all when it names none) and in its area.
+bool asked(const Request &request, const ListCache &c)
+{
+    if (!request.codes.isEmpty() && !request.codes.contains(c.cache.code, Qt::CaseInsensitive))
+        return false;
+    return !request.within
+           || GeoShapes::distanceKm(c.point, {request.within->latitude, request.within->longitude})
+                  <= request.within->km;
+}
+
+std::optional<std::vector<ListCache>> listCaches(Library &library, const Request &request,
                                                  std::vector<Out> &unplaced, QString *problem)
 {
+    const QString listName = listOf(request);
     if (!Commands::holdsList(library, listName)) {
         *problem = Commands::noList(listName);
         return std::nullopt;
@@ -76,13 +98,22 @@ std::optional<std::vector<ListCache>> listCaches(Library &library, const QString
         return std::nullopt;
     }
     std::vector<ListCache> caches;
+    QStringList found;
     for (; !rows->atEnd(); rows->next()) {
         ListCache c{rows->current(), {}};
-        if (readPoint(c.cache.latitude, c.cache.longitude, c.point))
+        found << c.cache.code;
+        const bool placed = readPoint(c.cache.latitude, c.cache.longitude, c.point);
+        if (placed && asked(request, c))
             caches.push_back(std::move(c));
-        else
+        // Without coordinates, a cache named is said; one of an area cannot be judged.
+        else if (!placed && (request.codes.isEmpty() ? !request.within : request.codes.contains(c.cache.code, Qt::CaseInsensitive)))
             unplaced.push_back({c.cache.code, c.cache.name, QCoreApplication::translate("TourCommands", "no coordinates"), -1});
     }
+    for (const QString &code : request.codes)
+        if (!found.contains(code, Qt::CaseInsensitive)) {
+            *problem = QCoreApplication::translate("TourCommands", "There is no cache %1 in the list %2.").arg(code, listName);
+            return std::nullopt;
+        }
     return caches;
 }
 
@@ -185,7 +216,7 @@ void fillStops(Plan &plan, const DayPlan::Plan &day, const Setup &s, const std::
                               s.points[size_t(p)].lon, problem.distance(before, p),
                               ListColumns::bearing(s.points[size_t(before)].lat, s.points[size_t(before)].lon,
                                                    s.points[size_t(p)].lat, s.points[size_t(p)].lon),
-                              day.arrivals[i], d.minutes[size_t(p)]});
+                              day.arrivals[i], d.minutes[size_t(p)], cache.hint});
     }
     // The last leg: back to the start, or on to an end that is no cache of the list.
     const size_t n = day.order.size();
@@ -202,6 +233,93 @@ void fillStops(Plan &plan, const DayPlan::Plan &day, const Setup &s, const std::
     }
 }
 
+// A walk from a parking reaches the caches this far from it that have none of their own.
+constexpr double kWalkReachKm = 1.0;
+
+// The caches of a setup (not its start or end) for a day of driving and walking.
+struct Parked {
+    ParkedDay::Request request;
+    std::vector<size_t> point;       // per cache of the request: the setup's point
+    QStringList codes, labels;       // per cache; per parking
+};
+
+Parked parkedRequest(Library &library, const Request &request, const Setup &s, const std::vector<ListCache> &caches,
+                     const DayPlan::Request &d)
+{
+    Parked p;
+    ParkedDay::Request &r = p.request;
+    r.start = s.points.front();
+    r.end = s.end;
+    if (s.end == TourProblem::End::Last)
+        r.finish = s.points.back();
+    r.hours = request.hours;
+    r.walkKmh = d.kmh;
+    r.driveKmh = request.driveKmh;
+    r.detour = request.detour;
+    const size_t last = s.end == TourProblem::End::Last ? s.points.size() - 1 : s.points.size();
+    std::vector<GeoShapes::Point> at;
+    for (size_t i = 1; i < last; ++i)
+        if (s.cacheOf[i] >= 0) {
+            p.point.push_back(i);
+            at.push_back(s.points[i]);
+            p.codes << caches[size_t(s.cacheOf[i])].cache.code;
+        }
+    std::vector<int> own(at.size(), -1);
+    for (const TourPlaces::Parking &parking : TourPlaces::parkings(library, p.codes)) {
+        const auto c = p.codes.indexOf(parking.parent);
+        if (c >= 0 && own[size_t(c)] < 0) {
+            own[size_t(c)] = int(r.parkings.size());
+            r.parkings.push_back(parking.point);
+            p.labels << parking.code;
+        }
+    }
+    const std::vector<int> group = ParkedDay::groups(at, own, r.parkings, kWalkReachKm);
+    for (size_t c = 0; c < at.size(); ++c) {
+        if (group[c] >= p.labels.size())
+            p.labels << p.codes[qsizetype(c)];   // a cache without a parking near: driven to itself
+        r.caches.push_back({at[c], group[c], d.minutes[p.point[c]], d.pinned[p.point[c]] != 0});
+    }
+    return p;
+}
+
+// The day driven between the caches' parkings and walked from each.
+void driveAndWalk(Library &library, Plan &plan, const Request &request, const Setup &s,
+                  const std::vector<ListCache> &caches, const DayPlan::Request &d)
+{
+    const Parked p = parkedRequest(library, request, s, caches, d);
+    const ParkedDay::Request &r = p.request;
+    const ParkedDay::Plan day = ParkedDay::plan(r, request.budget, request.seed);
+    GeoShapes::Point here = r.start;
+    for (const ParkedDay::Leg &leg : day.legs) {
+        const GeoShapes::Point to = leg.cache >= 0 ? r.caches[size_t(leg.cache)].point
+                                  : leg.parking >= 0 ? r.parkings[size_t(leg.parking)]
+                                  : s.end == TourProblem::End::Last ? r.finish : r.start;
+        const QString label = leg.cache >= 0 ? p.codes[leg.cache] : leg.parking >= 0 ? p.labels[leg.parking] : plan.end;
+        plan.legs.push_back({leg.drive, label, leg.km, leg.minutes, leg.arrival});
+        if (leg.cache >= 0) {
+            const Cache &cache = caches[size_t(s.cacheOf[p.point[size_t(leg.cache)]])].cache;
+            plan.stops.push_back({cache.code, cache.name, cache.difficulty, cache.terrain, to.lat, to.lon, leg.km,
+                                  ListColumns::bearing(here.lat, here.lon, to.lat, to.lon), leg.arrival,
+                                  r.caches[size_t(leg.cache)].minutes, cache.hint});
+        }
+        here = to;
+    }
+    plan.km = day.driveKm + day.walkKm;
+    plan.driveKm = day.driveKm;
+    plan.walkKm = day.walkKm;
+    plan.driveMinutes = day.driveMinutes;
+    plan.walkMinutes = day.walkMinutes;
+    plan.stayMinutes = day.stayMinutes;
+    plan.finishMinutes = day.finishMinutes;
+    plan.exact = day.exact;
+    plan.pinnedTooLong = request.hours > 0 && day.finishMinutes > request.hours * 60 + 1e-9;
+    for (int c : day.leftOut) {
+        const Cache &cache = caches[size_t(s.cacheOf[p.point[size_t(c)]])].cache;
+        plan.leftOut.push_back({cache.code, cache.name,
+                                QCoreApplication::translate("TourCommands", "does not fit in %1 hours").arg(request.hours), -1});
+    }
+}
+
 } // namespace
 
 QStringList Plan::codes() const
@@ -212,15 +330,31 @@ QStringList Plan::codes() const
     return out;
 }
 
+std::vector<std::pair<QString, QString>> parkings(Library &library, const Request &request)
+{
+    std::vector<Out> unplaced;
+    QString problem;
+    const auto caches = listCaches(library, request, unplaced, &problem);
+    std::vector<std::pair<QString, QString>> out;
+    if (!caches)
+        return out;
+    QStringList codes;
+    for (const ListCache &c : *caches)
+        codes << c.cache.code;
+    for (const TourPlaces::Parking &p : TourPlaces::parkings(library, codes))
+        out.push_back({p.code, QStringLiteral("%1 %2 (%3)").arg(p.code, p.name, p.parent)});
+    return out;
+}
+
 std::optional<Plan> plan(Library &library, const Request &request, QString *problem)
 {
     QString why;
     problem = problem ? problem : &why;
     Plan plan;
-    plan.list = request.list;
+    plan.list = listOf(request);
     plan.hours = request.hours;
     plan.kmh = request.kmh > 0 ? request.kmh : 4;
-    const auto caches = listCaches(library, request.list, plan.leftOut, problem);
+    const auto caches = listCaches(library, request, plan.leftOut, problem);
     if (!caches)
         return std::nullopt;
     const auto s = setUp(library, request, *caches, problem);
@@ -231,7 +365,14 @@ std::optional<Plan> plan(Library &library, const Request &request, QString *prob
              : s->end == TourProblem::End::Last  ? s->finish.label
                                                  : QString();
     const TourProblem problemOf(s->points, s->end, request.detour);
-    const DayPlan::Request d = dayRequest(request, *s, *caches);
+    Request withKept = request;   // the minutes asked for, else those kept
+    for (const auto &[code, minutes] : TourMinutes::kept(library))
+        withKept.minutes.emplace(code, minutes);
+    const DayPlan::Request d = dayRequest(withKept, *s, *caches);
+    if (request.driveKmh > 0) {
+        driveAndWalk(library, plan, request, *s, *caches, d);
+        return plan;
+    }
     const DayPlan::Plan day = DayPlan::plan(problemOf, d, request.budget, request.seed);
     fillStops(plan, day, *s, *caches, d, problemOf);
     plan.km = day.km;
@@ -270,12 +411,44 @@ QJsonObject jsonOf(const Plan &p)
     for (const Out &o : p.leftOut)
         out.append(QJsonObject{{"code", o.code}, {"name", o.name}, {"reason", o.reason},
                                {"needsMinutes", o.needsMinutes}});
-    return QJsonObject{{"list", p.list},          {"start", p.start},          {"end", p.end},
+    QJsonArray legs;
+    for (const Leg &l : p.legs)
+        legs.append(QJsonObject{{"kind", l.drive ? "drive" : "walk"}, {"to", l.to}, {"km", l.km},
+                                {"minutes", l.minutes}, {"arrival", l.arrival}});
+    QJsonObject o{{"list", p.list},          {"start", p.start},          {"end", p.end},
                        {"km", p.km},              {"walkMinutes", p.walkMinutes},
                        {"stayMinutes", p.stayMinutes}, {"finishMinutes", p.finishMinutes},
                        {"backKm", p.backKm},      {"backBearing", p.backBearing},
                        {"hours", p.hours},        {"kmh", p.kmh},              {"exact", p.exact},
                        {"pinnedTooLong", p.pinnedTooLong}, {"stops", stops}, {"leftOut", out}};
+    if (!p.legs.empty()) {
+        o.insert("legs", legs);
+        o.insert("driveKm", p.driveKm);
+        o.insert("driveMinutes", p.driveMinutes);
+        o.insert("walkKm", p.walkKm);
+    }
+    return o;
+}
+
+// The lines of a day of driving and walking: each leg, a cache walked to with its number.
+QStringList legLines(const Plan &p)
+{
+    QStringList lines;
+    int number = 0;
+    for (const Leg &l : p.legs) {
+        const QString kind = l.drive ? QCoreApplication::translate("TourCommands", "Drive")
+                                     : QCoreApplication::translate("TourCommands", "Walk");
+        const bool cache = number < int(p.stops.size()) && p.stops[size_t(number)].code == l.to;
+        const QString mark = cache ? QString::number(++number).rightJustified(3) : QStringLiteral("   ");
+        const QString name = cache ? QLatin1String("  ") + p.stops[size_t(number - 1)].name : QString();
+        lines << QStringLiteral("%1  %2 %3 km  %4  %5%6")
+                     .arg(mark)
+                     .arg(kind, -5)
+                     .arg(l.km, 5, 'f', 1)
+                     .arg(clockText(l.arrival), l.to)
+                     .arg(name);
+    }
+    return lines;
 }
 
 } // namespace
@@ -289,15 +462,21 @@ Outcome printed(const Plan &p, bool json)
                  .arg(p.list, p.start, p.end.isEmpty() ? QCoreApplication::translate("TourCommands", "the last cache") : p.end,
                       Commands::cachesCounted(int(p.stops.size())), QString::number(p.km, 'f', 1),
                       clockText(p.walkMinutes), clockText(p.finishMinutes));
+    if (!p.legs.empty()) {
+        lines << QCoreApplication::translate("TourCommands", "Driven %1 km (%2), walked %3 km (%4).")
+                     .arg(QString::number(p.driveKm, 'f', 1), clockText(p.driveMinutes),
+                          QString::number(p.walkKm, 'f', 1), clockText(p.walkMinutes))
+              << legLines(p);
+    }
     int number = 0;
-    for (const Stop &s : p.stops)
+    for (const Stop &s : p.legs.empty() ? p.stops : std::vector<Stop>{})
         lines << QStringLiteral("%1  %2  %3 km %4  %5  %6")
                      .arg(++number, 3)
                      .arg(s.code, -8)
                      .arg(s.legKm, 5, 'f', 1)
                      .arg(ListColumns::compassPoint(s.bearing), -2)
                      .arg(clockText(s.arrival), s.name);
-    if (!p.end.isEmpty() && p.backKm > 0)
+    if (!p.end.isEmpty() && p.backKm > 0 && p.legs.empty())
         lines << QCoreApplication::translate("TourCommands", "To %1: %2 km %3, at %4")
                      .arg(p.end, QString::number(p.backKm, 'f', 1), ListColumns::compassPoint(p.backBearing),
                           clockText(p.finishMinutes));
@@ -315,6 +494,53 @@ Outcome planned(Library &library, const Request &request, bool json)
     if (!p)
         return Outcome::failure(problem);
     return printed(*p, json);
+}
+
+std::optional<PlaceInTour> legTo(Library &library, const QString &listName, const QString &code)
+{
+    if (code.isEmpty() || listName.isEmpty() || LibraryManager::isAll(listName))
+        return std::nullopt;
+    const std::vector<TourOrder::Stop> stops = TourOrder::stops(library.connection(), listName);
+    for (size_t i = 0; i < stops.size(); ++i) {
+        if (stops[i].code.compare(code, Qt::CaseInsensitive) != 0)
+            continue;
+        PlaceInTour leg;
+        leg.number = int(i) + 1;
+        leg.of = int(stops.size());
+        if (i > 0) {
+            const TourOrder::Stop &a = stops[i - 1], &b = stops[i];
+            leg.fromCode = a.code;
+            leg.fromName = a.name;
+            leg.km = GeoShapes::distanceKm({a.latitude, a.longitude}, {b.latitude, b.longitude});
+            leg.bearing = ListColumns::bearing(a.latitude, a.longitude, b.latitude, b.longitude);
+        }
+        return leg;
+    }
+    return std::nullopt;
+}
+
+QString legText(const PlaceInTour &leg)
+{
+    if (leg.number <= 1)
+        return QCoreApplication::translate("TourCommands", "Tour: 1 of %1, the first cache").arg(leg.of);
+    return QCoreApplication::translate("TourCommands", "Leg %1 of %2: %3 km from %4, bearing %5° %6")
+        .arg(leg.number)
+        .arg(leg.of)
+        .arg(QString::number(leg.km, 'f', 2), leg.fromCode)
+        .arg(qRound(leg.bearing))
+        .arg(ListColumns::compassPoint(leg.bearing));
+}
+
+Outcome keepMinutes(Library &library, const QString &code, std::optional<double> minutes)
+{
+    if (minutes && (*minutes < 0 || *minutes > 24 * 60))
+        return Outcome::failure(QCoreApplication::translate("TourCommands", "The minutes at a cache are a number from 0 to 1440."));
+    QString error;
+    if (!TourMinutes::keep(library, code, minutes, &error))
+        return Outcome::failure(QCoreApplication::translate("TourCommands", "The minutes at %1 could not be kept.").arg(code)
+                                + QLatin1Char('\n') + error);
+    return Outcome::doneWith(minutes ? QCoreApplication::translate("TourCommands", "%1 minutes at %2.").arg(*minutes).arg(code)
+                                     : QCoreApplication::translate("TourCommands", "%1 takes the minutes of its difficulty and terrain.").arg(code));
 }
 
 Outcome applyOrder(Library &library, const QString &listName, const QStringList &codes)

@@ -18,14 +18,21 @@ class Library;
 // keeps the tour as the list's order (one step of Undo).
 namespace TourCommands {
 
+struct Area {
+    double latitude = 0, longitude = 0, km = 0;
+};
+
 struct Request {
-    QString list;
+    QString list;             // empty: every cache of the library
+    QStringList codes;        // when given: these caches of the list only
+    std::optional<Area> within;   // when given: the caches of the list within km of the centre only
     QString from;             // empty: home; a position as typed, or a cache's code
     QString to;               // empty: back to the start; "free": wherever the tour ends; a position or a code
     double hours = 0;         // the time there is; 0: no limit, every cache in
     double kmh = 4;           // walking speed
     double detour = 1.0;      // paths are this much longer than straight lines
-    std::map<QString, double> minutes;   // by code: the minutes at a cache in place of the D/T default
+    double driveKmh = 0;      // above 0: driven between the caches' parkings at this speed, walked from each
+    std::map<QString, double> minutes;   // by code: the minutes at a cache in place of those kept or its D/T's
     QStringList pinned;       // always in
     TourSolver::Budget budget;           // how long the tour is improved (empty: a fixed number of kicks)
     unsigned seed = 1;
@@ -38,6 +45,14 @@ struct Stop {
     double bearing = 0;       // from the place before, degrees from north
     double arrival = 0;       // minutes after setting off
     double minutes = 0;       // spent at the cache
+    QString hint;             // as stored (plain)
+};
+
+// A drive to a parking (or the end), or a walk from a parking to a cache or back.
+struct Leg {
+    bool drive = false;
+    QString to;               // a cache's code, a parking's code, or the end
+    double km = 0, minutes = 0, arrival = 0;
 };
 
 struct Out {
@@ -53,12 +68,16 @@ struct Plan {
     double backKm = 0, backBearing = 0;   // the last leg, to the end (none for a free end)
     double km = 0, walkMinutes = 0, stayMinutes = 0, finishMinutes = 0;
     double hours = 0, kmh = 4;
+    std::vector<Leg> legs;    // a day of driving and walking: its legs (none for a walk alone)
+    double driveKm = 0, driveMinutes = 0, walkKm = 0;
     std::vector<Out> leftOut;
     bool exact = false;       // the shortest tour (and the most caches that fit) for certain
     bool pinnedTooLong = false;
     QStringList codes() const;
 };
 
+// The "Parking Area" waypoints of the caches a request plans: code and "code name (cache)".
+std::vector<std::pair<QString, QString>> parkings(Library &library, const Request &request);
 // The plan; nothing, with `problem` said, when the list, a start or an end cannot be read.
 std::optional<Plan> plan(Library &library, const Request &request, QString *problem);
 // "2:05": minutes as hours and minutes.
@@ -67,6 +86,21 @@ QString clockText(double minutes);
 Outcome printed(const Plan &plan, bool json);
 // The verb: the plan printed.
 Outcome planned(Library &library, const Request &request, bool json);
+// The leg to a cache of a list's kept tour: its place, the tour's length in
+// caches, and the cache before it with the distance and bearing from there
+// (none for the first).
+struct PlaceInTour {
+    int number = 0, of = 0;
+    QString fromCode, fromName;
+    double km = 0, bearing = 0;
+};
+// Nothing when the cache is not in the list's tour (or the list has none).
+std::optional<PlaceInTour> legTo(Library &library, const QString &listName, const QString &code);
+// "Leg 3 of 12: 0.71 km from GC12345, bearing 92° E"; "Tour: 1 of 12, the first cache".
+QString legText(const PlaceInTour &leg);
+// Keeps the minutes at the cache `code` for every plan (none: those of its D/T
+// again). One step of Undo.
+Outcome keepMinutes(Library &library, const QString &code, std::optional<double> minutes);
 // The caches of `codes` numbered 1, 2, ... in the list (its "Tour" order); the
 // list's other caches lose their number. One step of Undo.
 Outcome applyOrder(Library &library, const QString &listName, const QStringList &codes);

@@ -4,10 +4,12 @@
 // GUI's roads (import, the GPX and text exports, Get Field Notes, the drive send).
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QThread>
@@ -31,6 +33,7 @@
 #include "core/database/LibraryLock.h"
 #include "core/Library.h"
 #include "workspace/TourCommands.h"
+#include "workspace/IgnoreCommands.h"
 #include "core/database/tvDatabase.h"
 #include "core/export/FieldNotes.h"
 #include "core/export/GarminDrive.h"
@@ -267,8 +270,8 @@ TEST_F(CliTest, ImportOfAGsakDatabaseIsTheCoresImport)
         const CliRun r = cli({"--library", file, "import", item});
         EXPECT_EQ(r.status, 0) << r.said();
         EXPECT_TRUE(r.out.startsWith("40 caches (40 new), ")) << r.said();
-        // The list takes GSAK's name of the database (its folder), or the file's.
-        EXPECT_EQ(tables(file, {"cachelistname"}), tables(defaultLibrary(), {"cachelistname"}));
+        // The list takes GSAK's name of the database (its folder), or the file's; the ignore list is stamped with the import's time.
+        EXPECT_EQ(tables(file, {"cachelistname", "added"}), tables(defaultLibrary(), {"cachelistname", "added"}));
     }
     EXPECT_EQ(bytes(db), before);
 
@@ -1840,6 +1843,50 @@ TEST_F(CliTest, ComposeWritesTheDraftsFileAndChangesNothingInTheLibrary)
 
 // ---------------------------------------------------------------- check
 
+TEST_F(CliTest, IgnoreAndLockChangeWhatTheWindowShowsAndTheNextImportHonoursThem)
+{
+    openCore();
+    importInCore(fixture("library/caches.gpx"));
+    const QStringList held = CacheQueries::listCodes(lib(), "All").value_or(QStringList()).mid(0, 2);
+    ASSERT_EQ(held.size(), 2);
+    closeCore();
+    const QString file = defaultLibrary();
+    const QString quoted = "GC'\"; --";
+    CliRun r = cli({"--library", file, "ignore", "--add", held.join(','), "--add", quoted});
+    ASSERT_EQ(r.status, 0) << r.said();
+    EXPECT_EQ(r.out, "3 caches added to the ignore list: later imports pass them by.\n") << r.said();
+    // Refused whole: one of them is not listed.
+    const QString before = tables(file);
+    r = cli({"--library", file, "ignore", "--remove", quoted + ",GCNOTLISTED"});
+    EXPECT_EQ(r.status, 1) << r.said();
+    EXPECT_TRUE(r.err.contains("GCNOTLISTED is not on the ignore list.")) << r.said();
+    EXPECT_EQ(tables(file), before);
+    r = cli({"--library", file, "lock", held[0]});
+    EXPECT_EQ(r.status, 0) << r.said();
+    r = cli({"--library", file, "unlock", "GCNOSUCH"});
+    EXPECT_EQ(r.status, 1) << r.said();
+
+    r = cli({"--library", file, "ignore", "--json"});
+    ASSERT_EQ(r.status, 0) << r.said();
+    openCore();
+    const auto listed = IgnoreCommands::listed(lib());
+    ASSERT_TRUE(listed);
+    QStringList window, printed;
+    for (const IgnoreList::Entry &e : *listed)
+        window << e.code + '|' + e.name + '|' + e.added;
+    for (const QJsonValue &v : QJsonDocument::fromJson(r.out.toUtf8()).array())
+        printed << v["code"].toString() + '|' + v["name"].toString() + '|' + v["added"].toString();
+    EXPECT_EQ(printed, window);
+    EXPECT_EQ(window.size(), 3);
+    EXPECT_TRUE(window.contains(quoted + "||" + listed->front().added)) << window.join(", ").toStdString();
+    auto locked = lib().connection().prepare("select ifnull(locked,'') from waypoints where gcid=?1");
+    locked->bindText(1, held[0]);
+    ASSERT_TRUE(locked->next()) << "a cache listed stays in the library until the user deletes it";
+    EXPECT_EQ(locked->text(0), "1");
+    locked.reset();
+    closeCore();
+}
+
 TEST_F(CliTest, PlanPrintsTheToursOrderTheWindowIsGiven)
 {
     openCore();
@@ -1873,6 +1920,130 @@ TEST_F(CliTest, PlanPrintsTheToursOrderTheWindowIsGiven)
     EXPECT_TRUE(r.out.startsWith("Tour of Day from " + members[4] + " to " + members[4] + ": ")) << r.said();
     r = cli({"--library", defaultLibrary(), "plan", "--list", "Nowhere"});
     EXPECT_EQ(r.status, 1) << r.said();
+}
+
+// The day sheet written by plan --html: the order and the times plan --json
+// prints, each cache's texts escaped (a name that is markup stays text), the
+// hint in ROT13; and a kept tour in the list's "Tour" column.
+TEST_F(CliTest, PlanWritesTheDaySheetOfTheOrderAndTimesItPrints)
+{
+    openCore();
+    importInCore(fixture("stats/myfinds.gpx"));
+    ASSERT_TRUE(LibraryManager::createPlaylist(lib(), "Day"));
+    const QStringList members = CacheQueries::listCodes(lib(), "All").value_or(QStringList()).mid(0, 6);
+    ASSERT_EQ(members.size(), 6);
+    ASSERT_TRUE(LibraryManager::addToList(lib(), members, "Day"));
+    const QString hostile = "<script>alert(1)</script><b onmouseover=\"x\">Mill & Co</b>";
+    {
+        const auto rename = lib().connection().prepare("update waypoints set name=?1, hint=?2 where gcid=?3");
+        ASSERT_TRUE(rename && rename->isValid());
+        rename->bindText(1, hostile);
+        rename->bindText(2, "Under the rock [at noon]");
+        rename->bindText(3, members[2]);
+        ASSERT_TRUE(rename->exec());
+    }
+    ASSERT_TRUE(TourCommands::applyOrder(lib(), "Day", {members[3], members[1]}).done);
+    closeCore();
+
+    // The list's kept tour in its "Tour" column, as the command line lists it.
+    CliRun listed = cli({"--library", defaultLibrary(), "list", "--json", "Day"});
+    ASSERT_EQ(listed.status, 0) << listed.said();
+    QStringList numbered;
+    for (const QJsonValue &cache : QJsonDocument::fromJson(listed.out.toUtf8()).array())
+        if (!cache["Tour"].toString().isEmpty())
+            numbered << cache["Tour"].toString() + '=' + cache["code"].toString();
+    numbered.sort();
+    EXPECT_EQ(numbered, QStringList({"1=" + members[3], "2=" + members[1]})) << listed.said();
+
+    const QStringList plan{"--library", defaultLibrary(), "plan", "--list", "Day", "--from", members[0]};
+    CliRun r = cli(plan + QStringList{"--json"});
+    ASSERT_EQ(r.status, 0) << r.said();
+    QStringList printed;
+    for (const QJsonValue &v : QJsonDocument::fromJson(r.out.toUtf8()).object()["stops"].toArray()) {
+        const QJsonObject stop = v.toObject();
+        printed << stop["code"].toString() + ' ' + TourCommands::clockText(stop["arrival"].toDouble());
+    }
+    ASSERT_EQ(printed.size(), 6) << r.said();
+
+    const QString sheet = home() + "/day.html";
+    r = cli(plan + QStringList{"--html", sheet});
+    ASSERT_EQ(r.status, 0) << r.said();
+    EXPECT_EQ(r.out, "The day sheet of 6 caches is in " + sheet + ".\n");
+    QFile f(sheet);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString page = QString::fromUtf8(f.readAll());
+    QStringList rows;
+    static const QRegularExpression row("<td class=\"arrival\">([^<]*)</td>.*<td class=\"code\">([^<]*)</td>");
+    for (auto m = row.globalMatch(page); m.hasNext();) {
+        const auto found = m.next();
+        rows << found.captured(2) + ' ' + found.captured(1);
+    }
+    EXPECT_EQ(rows, printed);
+    // The hostile name is text: no element of it is in the page, and it reads back whole.
+    EXPECT_FALSE(page.contains("<script")) << page.toStdString();
+    EXPECT_FALSE(page.contains("<b onmouseover"));
+    EXPECT_EQ(page.count("<td class=\"name\">"), 6);
+    EXPECT_TRUE(page.contains("<td class=\"name\">" + hostile.toHtmlEscaped() + "</td>"));
+    EXPECT_TRUE(page.contains("<td class=\"hint\">Haqre gur ebpx [at noon]</td>"));
+}
+
+TEST_F(CliTest, PlanTakesTheCachesTheDetourTheDriveAndTheMinutesAsTheWindowDoes)
+{
+    openCore();
+    importInCore(fixture("stats/myfinds.gpx"));
+    const QStringList m = CacheQueries::listCodes(lib(), "All").value_or(QStringList()).mid(0, 6);
+    ASSERT_EQ(m.size(), 6);
+    const auto at = CacheQueries::lookupPosition(lib(), m[0]);
+    ASSERT_TRUE(at);
+    const QString within = at->latitude + "," + at->longitude + ",20";
+    struct Case {
+        QStringList arguments;
+        TourCommands::Request request;
+    };
+    std::vector<Case> cases(3);
+    cases[0].arguments = {"--codes", m[1] + "," + m[2].toLower() + "," + m[3]};
+    cases[0].request.codes = {m[1], m[2], m[3]};
+    cases[1].arguments = {"--list", "All", "--within", within};
+    cases[1].request.within = TourCommands::Area{at->latitude.toDouble(), at->longitude.toDouble(), 20};
+    cases[2].arguments = {"--codes", QStringList(m.mid(1, 5)).join(","), "--detour", "1.5", "--drive-speed", "40",
+                          "--minutes", m[2] + "=45", "--hours", "2"};
+    cases[2].request.codes = m.mid(1, 5);
+    cases[2].request.detour = 1.5;
+    cases[2].request.driveKmh = 40;
+    cases[2].request.minutes[m[2]] = 45;
+    cases[2].request.hours = 2;
+    std::vector<TourCommands::Plan> plans;
+    for (Case &c : cases) {
+        c.request.from = m[0];
+        c.arguments << "--from" << m[0] << "--json";
+        const auto plan = TourCommands::plan(lib(), c.request, nullptr);
+        ASSERT_TRUE(plan);
+        plans.push_back(*plan);
+    }
+    EXPECT_FALSE(plans[2].legs.empty());
+    closeCore();
+
+    for (size_t i = 0; i < cases.size(); ++i) {
+        CliRun r = cli(QStringList{"--library", defaultLibrary(), "plan"} + cases[i].arguments);
+        ASSERT_EQ(r.status, 0) << r.said();
+        const QJsonObject json = QJsonDocument::fromJson(r.out.toUtf8()).object();
+        QStringList codes;
+        for (const QJsonValue &s : json["stops"].toArray())
+            codes << s.toObject()["code"].toString();
+        EXPECT_EQ(codes, plans[i].codes()) << r.said();
+        EXPECT_DOUBLE_EQ(json["km"].toDouble(), plans[i].km);
+        EXPECT_DOUBLE_EQ(json["finishMinutes"].toDouble(), plans[i].finishMinutes);
+        EXPECT_EQ(json["legs"].toArray().size(), int(plans[i].legs.size()));
+    }
+    for (const QStringList &refused :
+         {QStringList{"--within", "50.7,7.1"}, QStringList{"--codes", m[1], "--detour", "0.5"},
+          QStringList{"--codes", m[1], "--minutes", m[1]}, QStringList{"--codes", m[1], "--drive-speed", "-3"},
+          QStringList{"--hours", "2"}}) {
+        CliRun r = cli(QStringList{"--library", defaultLibrary(), "plan"} + refused);
+        EXPECT_NE(r.status, 0) << r.said();
+        EXPECT_TRUE(r.err.contains(refused.size() == 2 && refused[0] == "--hours" ? "plan needs" : refused.value(refused.size() - 2)))
+            << r.said();
+    }
 }
 
 TEST_F(CliTest, CheckPrintsEachChallengesVerdictAndKeepsIt)
@@ -1945,6 +2116,61 @@ TEST_F(CliTest, CheckPrintsEachChallengesVerdictAndKeepsIt)
         EXPECT_TRUE(r.err.contains("The verdicts were not kept: the library is open for reading only")) << r.said();
     }
     EXPECT_EQ(tables(defaultLibrary()), before);
+}
+
+TEST_F(CliTest, ImportFindsOfKeepsAPersonsFindsAndStatsComparesThePeople)
+{
+    const QString file = home() + "/group.rsd";
+    ASSERT_EQ(cli({"--library", file, "import", fixture("group/area.gpx")}).status, 0);
+    // Every table but the people's finds.
+    const auto cachesOf = [](const QString &library) {
+        return tables(library).remove(QRegularExpression("== peoplefinds\n(.*\n)*?(?===)"));
+    };
+    const QString before = cachesOf(file);
+    const CliRun ann = cli({"--library", file, "import", "--finds-of", "Ann", fixture("group/ann.gpx")});
+    ASSERT_EQ(ann.status, 0) << ann.said();
+    EXPECT_EQ(ann.out.trimmed(), "3 finds of Ann (logged as \"AnnOnTheTrail\") from ann.gpx");
+    ASSERT_EQ(cli({"--library", file, "import", "--finds-of=Bob", fixture("group/bob.gpx")}).status, 0);
+    // The caches are what they were; only the people's finds were added.
+    EXPECT_EQ(cachesOf(file), before);
+
+    const CliRun table = cli({"--library", file, "stats", "--people", "Ann,Bob"});
+    ASSERT_EQ(table.status, 0) << table.said();
+    const QStringList lines = table.out.split('\n');
+    EXPECT_EQ(lines.mid(0, 5), QStringList({"\tAnn\tBob", "Finds\t3\t3", "Caches found\t3\t3",
+                                            "First find\t2022-12-24\t2024-03-03", "Newest find\t2024-02-10\t2024-07-07"}));
+    const CliRun json = cli({"--library", file, "stats", "--people", "Bob", "--json"});
+    ASSERT_EQ(json.status, 0) << json.said();
+    EXPECT_EQ(QJsonDocument::fromJson(json.out.toUtf8()).array().at(0).toObject().value("byType").toObject().value(
+                  "Event Cache").toInt(),
+              1);
+    // Refused, status 1: a person the library does not keep, a name with a comma.
+    const CliRun nobody = cli({"--library", file, "stats", "--people", "Cy"});
+    EXPECT_EQ(nobody.status, 1);
+    EXPECT_TRUE(nobody.err.contains("The library keeps no finds of Cy")) << nobody.said();
+    EXPECT_EQ(cli({"--library", file, "import", "--finds-of", "Ann, Bob", fixture("group/ann.gpx")}).status, 1);
+}
+
+TEST_F(CliTest, BackupWritesACopyOfTheLibraryAndNeverOverIt)
+{
+    const QString file = home() + "/mine.rsd";
+    ASSERT_EQ(cli({"--library", file, "import", fixture("group/area.gpx")}).status, 0);
+    const QString copy = home() + "/copy.rsd";
+    const CliRun done = cli({"--library", file, "backup", copy});
+    ASSERT_EQ(done.status, 0) << done.said();
+    EXPECT_TRUE(done.out.startsWith("The library was backed up to " + copy + " (")) << done.said();
+    EXPECT_EQ(tables(copy), tables(file));
+    // The copy is a library of its own: the command line works on it.
+    EXPECT_EQ(cli({"--library", copy, "list", "All"}).out.count('\n'), 5);
+
+    QFile::link(file, home() + "/link.rsd");
+    const QString held = tables(file);
+    for (const QString &target : {file, home() + "/link.rsd"}) {
+        const CliRun refused = cli({"--library", file, "backup", target});
+        EXPECT_EQ(refused.status, 1) << refused.said();
+        EXPECT_TRUE(refused.err.contains("A backup never goes over the open library")) << refused.said();
+    }
+    EXPECT_EQ(tables(file), held);
 }
 
 } // namespace

@@ -20,7 +20,10 @@
 #include "core/edits/EditHistory.h"
 #include "core/gsak/GsakColumns.h"
 #include "core/gsak/GsakReader.h"
+#include "core/export/GpxExportJob.h"
+#include "core/library/CacheLock.h"
 #include "core/library/GsakSource.h"
+#include "core/library/IgnoreList.h"
 #include "core/library/ThreadParseGPX.h"
 
 namespace {
@@ -97,6 +100,7 @@ struct GsakImport : CoreLibraryTest {
     QString sameAsGpx() const
     {
         const QString to = home() + "/same.gpx";
+        QFile::remove(to);
         EXPECT_TRUE(QFile::copy(generated().filePath("same.gpx"), to));
         return to;
     }
@@ -412,6 +416,144 @@ TEST_F(GsakImport, AFolderHoldingADatabaseIsThatDatabase)
     import(QFileInfo(file).absolutePath());
     EXPECT_EQ(summary().added, 40);
     EXPECT_TRUE(lists().contains("My Finds"));
+}
+
+// ---- the ignore list, locks and the added columns in the program's own GPX
+
+TEST_F(GsakImport, TheIgnoreListIsTakenFromTheDatabaseAndEveryLaterImportPassesItsCachesBy)
+{
+    const QString file = database();
+    const QStringList listedInGsak = gsakRows(file, "select Code from Ignore order by Code");
+    ASSERT_FALSE(listedInGsak.isEmpty());
+    import(file);
+    EXPECT_EQ(column("select code from ignorelist order by code"), listedInGsak);
+    ASSERT_TRUE(EditHistory::of(&lib())->undo());
+    EXPECT_EQ(count("select count(*) from ignorelist"), 0) << "Undo Import takes its ignore list back";
+
+    // Two caches of the file listed by the user: neither file adds them, nor their waypoints.
+    const QStringList two = gsakRows(file, "select distinct cParent from Waypoints where cParent in (select Code from Caches) "
+                                           "order by cParent limit 2");
+    ASSERT_EQ(two.size(), 2) << "the fixture has caches with waypoints";
+    ASSERT_TRUE(IgnoreList::add(lib(), {{two[0], {}, {}}, {two[1], {}, {}}}, "2026-12-14 10:00:00").ok);
+    const QString where = QStringLiteral(" in ('%1','%2')").arg(two[0], two[1]);
+    for (const auto &[kind, item] : {std::pair<const char *, QString>{"GPX", sameAsGpx()}, {"GSAK", file}}) {
+        SCOPED_TRACE(kind);
+        import(item);
+        EXPECT_EQ(summary().added, 38);
+        EXPECT_EQ(summary().ignored, 2);
+        EXPECT_TRUE(summary().text().contains("40 caches (38 new, 2 ignored)")) << summary().text().toStdString();
+        EXPECT_EQ(count("select count(*) from waypoints where gcid" + where), 0);
+        EXPECT_EQ(count("select count(*) from childwaypoints where parent" + where), 0);
+        ASSERT_TRUE(EditHistory::of(&lib())->undo());
+    }
+
+    // A cache the library holds is left as it is by a refresh once it is listed.
+    import(file);
+    const QString held = value("select gcid from waypoints where ifnull(locked,'0')<>'1' order by gcid limit 1");
+    lib().connection().execute("update waypoints set name='as I left it' where gcid='" + held + "'");
+    ASSERT_TRUE(lib().connection().commit());
+    ASSERT_TRUE(IgnoreList::add(lib(), {{held, {}, {}}}, "2026-12-14 10:00:00").ok);
+    EXPECT_EQ(value("select name from ignorelist where code='" + held + "'"), "as I left it") << "named as the library names it";
+    recorder.answerDuplicate(DuplicateQuestion::ReplaceExisting);
+    import(sameAsGpx());
+    EXPECT_EQ(summary().ignored, 3);
+    EXPECT_EQ(value("select name from waypoints where gcid='" + held + "'"), "as I left it");
+    EXPECT_TRUE(members("same.gpx").contains(held)) << "it stays in the file's list, as a skipped duplicate does";
+}
+
+TEST_F(GsakImport, IgnoreAndLockEditsAreEachAStepOfUndoAndAQuotedCodeIsKeptAsGiven)
+{
+    import(sameAsGpx());
+    EditHistory &history = *EditHistory::of(&lib());
+    const QString hostile = "GC'\"); drop table ignorelist; --";
+    ASSERT_TRUE(IgnoreList::add(lib(), {{hostile, "Robert'); --", {}}, {" GCABC ", {}, {}}}, "2026-12-14 10:00:00").ok);
+    const QStringList listed = {"GC'\"); drop table ignorelist; --|Robert'); --", "GCABC|"};
+    const QString rows = "select code||'|'||ifnull(name,'') from ignorelist order by code";
+    EXPECT_EQ(column(rows), listed);
+    EXPECT_EQ(history.undoName(), "Ignore");
+    ASSERT_TRUE(history.undo());
+    EXPECT_EQ(count("select count(*) from ignorelist"), 0);
+    ASSERT_TRUE(history.redo());
+    EXPECT_EQ(column(rows), listed);
+    ASSERT_TRUE(IgnoreList::remove(lib(), {hostile}).ok);
+    EXPECT_EQ(column(rows), QStringList{"GCABC|"});
+    EXPECT_EQ(history.undoName(), "Remove from Ignore List");
+    ASSERT_TRUE(history.undo());
+    EXPECT_EQ(column(rows), listed);
+
+    const QStringList codes = column("select gcid from waypoints order by gcid limit 2");
+    const QString locks = "select gcid||'|'||ifnull(locked,'') from waypoints where gcid in ('" + codes.join("','") + "') order by gcid";
+    const QStringList before = column(locks);
+    ASSERT_TRUE(CacheLock::set(lib(), codes, true).ok);
+    EXPECT_EQ(column(locks), QStringList({codes[0] + "|1", codes[1] + "|1"}));
+    EXPECT_EQ(history.undoName(), "Lock");
+    ASSERT_TRUE(history.undo());
+    EXPECT_EQ(column(locks), before);
+}
+
+TEST_F(GsakImport, ALockedCacheIsLeftByEveryRefreshUntilItIsUnlocked)
+{
+    import(sameAsGpx());
+    const QString code = value("select gcid from waypoints where ifnull(locked,'0')<>'1' order by gcid limit 1");
+    const QString fileName = value("select name from waypoints where gcid='" + code + "'");
+    ASSERT_TRUE(CacheLock::set(lib(), {code}, true).ok);
+    lib().connection().execute("update waypoints set name='kept' where gcid='" + code + "'");
+    ASSERT_TRUE(lib().connection().commit());
+    const int lockedHeld = count("select count(*) from waypoints where locked in ('1','True','true')");
+    for (int refresh = 0; refresh < 2; ++refresh) {
+        recorder.answerDuplicate(DuplicateQuestion::ReplaceExisting);
+        import(refresh == 0 ? sameAsGpx() : database());
+        EXPECT_EQ(summary().locked, lockedHeld);
+        EXPECT_EQ(value("select name from waypoints where gcid='" + code + "'"), "kept");
+    }
+    ASSERT_TRUE(CacheLock::set(lib(), {code}, false).ok);
+    recorder.answerDuplicate(DuplicateQuestion::ReplaceExisting);
+    import(database());
+    EXPECT_EQ(value("select name from waypoints where gcid='" + code + "'"), fileName) << "unlocked, the next refresh changes it";
+}
+
+TEST_F(GsakImport, TheImagesOfCachesAndLogsAreKeptAsTheirLinks)
+{
+    const QString file = database();
+    import(file);
+    const QStringList cacheImages = gsakRows(file, "select iCode||'|'||group_concat(iImage||' '||iName, char(10)) from "
+                                                   "(select * from CacheImages order by iCode, rowid) group by iCode order by iCode");
+    const QStringList logImages = gsakRows(file, "select iCode||'|'||group_concat(iLogId||' '||iImage, char(10)) from "
+                                                 "(select * from LogImages order by iCode, iLogId) group by iCode order by iCode");
+    ASSERT_FALSE(cacheImages.isEmpty());
+    ASSERT_FALSE(logImages.isEmpty());
+    EXPECT_EQ(column("select gcid||'|'||cacheimages from waypoints where cacheimages<>'' order by gcid"), cacheImages);
+    EXPECT_EQ(column("select gcid||'|'||logimages from waypoints where logimages<>'' order by gcid"), logImages);
+}
+
+TEST_F(GsakImport, TheAddedColumnsGoOutInTheProgramsGpxAndComeBackIn)
+{
+    import(database());
+    QStringList added;
+    for (const auto &a : GsakColumns::addedToLibrary()) {
+        const QString c = QLatin1String(a.column);
+        // The flag and the lock go out as the extension's true or false: they come back as yes or no.
+        added << (c == "locked" || c == "userflag" ? QStringLiteral("(trim(ifnull(%1,'')) in ('1','true','True'))").arg(c)
+                                                   : QStringLiteral("ifnull(%1,'')").arg(c));
+    }
+    const QString rows = "select gcid||'|'||" + added.join("||'|'||") + " from waypoints order by gcid";
+    const QStringList kept = column(rows);
+    ASSERT_GT(count("select count(*) from waypoints where userflag<>'' and colour<>''"), 0);
+    GpxWriter::Options all;
+    all.listName = "All";
+    const QString exported = home() + "/exported.gpx";
+    ASSERT_TRUE(GpxExportJob::writeNow(lib(), all, exported).ok);
+    QFile f(exported);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray text = f.readAll();
+    for (const char *element : {"<gsak:UserFlag>", "<gsak:Lock>", "<gsak:User4>", "<gsak:UserSort>", "<gsak:Watch>",
+                                "<gsak:LastGpxDate>", "<gsak:CacheImages>", "<trovella:colour>", "<trovella:usernotedate>",
+                                "<trovella:gcnote>"})
+        EXPECT_TRUE(text.contains(element)) << element << " in " << text.mid(text.indexOf("colour") - 200, 400).toStdString();
+    ASSERT_TRUE(EditHistory::of(&lib())->undo());
+    ASSERT_EQ(count("select count(*) from waypoints"), 0);
+    import(exported);
+    EXPECT_EQ(column(rows), kept);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "TestLibrary.h"
 #include <QFile>
 #include <QRegularExpression>
+#include <QXmlStreamReader>
 
 #include "CoreTest.h"
 #include "core/edits/CacheEdits.h"
@@ -228,6 +229,88 @@ TEST_F(ImportFidelity, TheProgramsOwnGpxComesBackAsTheRowsItWasWrittenFrom)
     const QStringList replaced = tables();
     for (int i = 0; i < before.size() - 1; ++i)
         EXPECT_EQ(replaced[i].toStdString(), before[i].toStdString()) << "table " << i;
+}
+
+// What a phone app or another manager takes from the GSAK extension of the
+// written file, read by the extension's element names: "GcNote", "UserFound",
+// "LatBeforeCorrect", "LonBeforeCorrect", "UserFlag", "Lock".
+QMap<QString, QString> gsakFieldsOf(const QString &path, const QString &code)
+{
+    QFile in(path);
+    EXPECT_TRUE(in.open(QIODevice::ReadOnly));
+    QXmlStreamReader xml(&in);
+    QMap<QString, QString> out;
+    QString name;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (xml.name() == QLatin1String("name") && xml.namespaceUri() == QLatin1String("http://www.topografix.com/GPX/1/0"))
+            name = xml.readElementText();
+        else if (name == code && xml.namespaceUri() == QLatin1String("http://www.gsak.net/xmlv1/6")
+                 && xml.name() != QLatin1String("wptExtension"))
+            out.insert(xml.name().toString(), xml.readElementText());
+    }
+    EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+    return out;
+}
+
+TEST_F(ImportFidelity, ThePersonalNoteFlagAndLockGoWhereOtherProgramsReadThemAndComeBack)
+{
+    import(fixture("roundtrip.gpx"));
+    ASSERT_TRUE(recorder.notices.isEmpty()) << told();
+    const QString note = "Under the third stone.\nBring a torch & <gloves>.";
+    ASSERT_TRUE(CacheEdits::setUserNote(lib(), "GC1RT02", note));
+    ASSERT_TRUE(CacheEdits::setCorrectedCoordinates(lib(), "GC1RT02", 47.615, 8.625));
+    ASSERT_TRUE(CacheEdits::markFound(lib(), {"GC1RT02"}));
+    lib().connection().execute("update waypoints set lastfound='2026-11-03 14:20:00', userflag='True', locked='1' "
+                            "where gcid='GC1RT02'");
+    ASSERT_TRUE(lib().connection().commit()) << lib().connection().errorMessage().toStdString();
+    const QString path = home() + "/phone.gpx";
+    {
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(GPXhelper::WriteGPX(lib(), &out, "All", 0, false, false, true));
+    }
+
+    // Read as the other program's parser does: by the extension's documented fields.
+    const QMap<QString, QString> fields = gsakFieldsOf(path, "GC1RT02");
+    EXPECT_EQ(fields.value("GcNote"), note);
+    EXPECT_EQ(fields.value("UserNote"), note);
+    EXPECT_EQ(fields.value("UserFound"), "2026-11-03T14:20:00");
+    EXPECT_EQ(fields.value("UserFlag"), "true");
+    EXPECT_EQ(fields.value("Lock"), "true");
+    EXPECT_FALSE(fields.value("LatBeforeCorrect").isEmpty());
+    EXPECT_FALSE(fields.value("LonBeforeCorrect").isEmpty());
+    // A cache with no flag, lock or note says none of them.
+    const QMap<QString, QString> plain = gsakFieldsOf(path, "GC1RT01");
+    for (const char *absent : {"GcNote", "UserFlag", "Lock"})
+        EXPECT_FALSE(plain.contains(absent)) << absent;
+
+    // The file as a phone app writes it back (the note in GcNote only) comes
+    // into a fresh library with the correction, the note, the find date, the flag and the lock.
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QString text = QString::fromUtf8(file.readAll());
+    file.close();
+    text.remove(QRegularExpression("<gsak:UserNote>[^<]*</gsak:UserNote>"));
+    ASSERT_FALSE(text.contains("UserNote"));
+    const QString phone = home() + "/from-phone.gpx";
+    {
+        QFile out(phone);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(text.toUtf8());
+    }
+    testSettings().name = "second";
+    ASSERT_TRUE(TestLibrary::open());
+    import(phone);
+    ASSERT_TRUE(recorder.notices.isEmpty()) << told();
+    EXPECT_EQ(value("select usernote from waypoints where gcid='GC1RT02'"), note);
+    EXPECT_EQ(value("select corrected||' '||latitude||' '||longitude from waypoints where gcid='GC1RT02'"),
+              "1 47.615 8.625");
+    EXPECT_EQ(value("select lastfound from waypoints where gcid='GC1RT02'"), "2026-11-03 14:20:00");
+    EXPECT_EQ(value("select userflag||' '||locked from waypoints where gcid='GC1RT02'"), "true true");
+    EXPECT_EQ(value("select count(*) from waypoints where gcid='GC1RT01' and (userflag is not null or locked is not null)"),
+              "0");
 }
 
 } // namespace

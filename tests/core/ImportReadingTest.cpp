@@ -14,18 +14,15 @@
 
 namespace {
 
-// A column only a GSAK database fills: left out of the record, and empty after any GPX file.
+// A column of GSAK's own (filled by a GSAK database, or by the GSAK extension of
+// a GPX file GSAK or Trovella wrote): left out of the record.
 bool gsakOnly(const QString &table, const QString &column)
 {
     if (table != QLatin1String("waypoints"))
         return false;
-    for (const GsakColumns::Added &a : GsakColumns::addedToLibrary()) {
-        if (column.compare(QLatin1String(a.column), Qt::CaseInsensitive) != 0)
-            continue;
-        EXPECT_EQ(LibraryRows::count(QStringLiteral("select count(*) from waypoints where `%1` is not null").arg(column)), 0)
-            << column.toStdString();
-        return true;
-    }
+    for (const GsakColumns::Added &a : GsakColumns::addedToLibrary())
+        if (column.compare(QLatin1String(a.column), Qt::CaseInsensitive) == 0)
+            return true;
     return false;
 }
 

@@ -370,6 +370,9 @@ TEST_F(SmartRuleDescriptions, AnOlderReaderAndAWrongValueRefuseTheDescription)
         {"Trackables", "is", "yes"},
         {"Challenge", "is", "qualifies"},
         {"Challenge", "qualifies' or 1=1 --", ""},
+        {"Found by", "none of", ""},
+        {"Found by", "none of", " , "},
+        {"Found by", "all of", "Ann"},
     };
     for (const auto &rule : refused) {
         recorder.clear();

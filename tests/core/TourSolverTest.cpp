@@ -117,17 +117,22 @@ TEST(TourSolver, NearTheBestKnownTour)
         const char *file;
         int count;
         long kicks;
-        double within;
+        double within, firstWithin;
     };
-    for (const Case &c : {Case{"uniform-100.txt", 100, 20000, 0.01}, Case{"clustered-100.txt", 100, 20000, 0.01},
-                          Case{"uniform-500.txt", 500, 5000, 0.05}, Case{"clustered-500.txt", 500, 5000, 0.05}}) {
+    for (const Case &c : {Case{"uniform-100.txt", 100, 20000, 0.01, 0.05}, Case{"clustered-100.txt", 100, 20000, 0.01, 0.05},
+                          Case{"uniform-500.txt", 500, 5000, 0.05, 0.05}, Case{"clustered-500.txt", 500, 5000, 0.05, 0.05},
+                          Case{"uniform-2000.txt", 2000, 0, 0.05, 0.05}, Case{"clustered-2000.txt", 2000, 0, 0.05, 0.05}}) {
         SCOPED_TRACE(c.file);
         const TourFixture f = TourFixture::read(testDataPath(QString("tour/") + c.file));
         ASSERT_EQ(static_cast<int>(f.points.size()), c.count);
         const TourProblem problem(f.points, End::Start);
         const TourSolver::Tour quick = TourSolver::first(problem);
         expectWholePath(problem, quick);
-        EXPECT_LT(quick.km, f.bestKm * 1.10);
+        EXPECT_LE(quick.km, f.bestKm * (1 + c.firstWithin));
+        // The first answer is the same every time.
+        EXPECT_EQ(TourSolver::first(problem).path, quick.path);
+        if (c.kicks == 0)
+            continue;
         int heard = 0;
         const TourSolver::Tour better = TourSolver::improve(problem, quick, {c.kicks, {}}, 7,
                                                             [&](const TourSolver::Tour &) { ++heard; });

@@ -80,9 +80,10 @@ TEST_F(LibraryFile, FirstOpenMakesFolderFileAndExactlyItsTables)
     SqlDatabase &conn = lib().connection();
     EXPECT_EQ(tableNames(conn),
               QStringList({"cacheInLists", "cacheListKeys", "cacheattributes", "cachechanges", "challengerules",
-                           "challengeverdicts", "childwaypoints", "logs", "newestlogs", "solver", "spatial_caches", "spatial_caches_node", "spatial_caches_parent", "spatial_caches_rowid",
+                           "challengeverdicts", "childwaypoints", "ignorelist", "logs", "newestlogs", "peoplefinds", "solver", "spatial_caches", "spatial_caches_node", "spatial_caches_parent", "spatial_caches_rowid",
                            "spatial_childwaypoints", "spatial_childwaypoints_node", "spatial_childwaypoints_parent",
-                           "spatial_childwaypoints_rowid", "travelbugs", "usercolumns", "usercolumnvalues", "waypoints"}));
+                           "spatial_childwaypoints_rowid", "tourminutes", "travelbugs", "usercolumns", "usercolumnvalues",
+                           "waypoints"}));
     EXPECT_EQ(columnsOf(conn, "waypoints"),
               upperTypes(QStringList({"waypointid INT NOT NULL PK", "gcid tinytext", "elevation text", "name text",
                            "corrected BOOLEAN DEFAULT 0", "date DATE", "descstring tinytext", "difficulty TINYINT",
@@ -98,7 +99,8 @@ TEST_F(LibraryFile, FirstOpenMakesFolderFileAndExactlyItsTables)
                            "gsakchanged text", "county text", "ftf text", "locked text", "userdata text", "userdata2 text", "userdata3 text",
                            "userdata4 text", "userflag text", "usersort text", "watch text", "colour text", "elevationsource text",
                            "gcnote text", "premium text", "guid text", "gsakcreated text", "lastgpxdate text", "usernotedate text",
-                           "lastuserdate text", "macroflag text", "macrosort text", "isowner text", "correctedby text"})));
+                           "lastuserdate text", "macroflag text", "macrosort text", "isowner text", "correctedby text",
+                           "cacheimages text", "logimages text"})));
     EXPECT_EQ(columnsOf(conn, "logs"), upperTypes(QStringList({"logid INT NOT NULL PK", "gcid text", "foundType text",
                                                     "FoundBy text", "FoundDate date", "FoundNote text",
                                                     "FoundDateTime text", "finderid integer", "encoded integer"})));
@@ -122,6 +124,7 @@ TEST_F(LibraryFile, FirstOpenMakesFolderFileAndExactlyItsTables)
     EXPECT_EQ(columnsOf(conn, "solver"),
               upperTypes(QStringList({"gcid text", "kind text", "position integer", "name text", "value text"})));
     EXPECT_EQ(columnsOf(conn, "challengerules"), upperTypes(QStringList({"gcid text", "family text", "params text"})));
+    EXPECT_EQ(columnsOf(conn, "tourminutes"), upperTypes(QStringList({"gcid text", "minutes real"})));
     EXPECT_EQ(columnsOf(conn, "challengeverdicts"),
               upperTypes(QStringList({"gcid text", "family text", "params text", "verdict text", "missing text",
                                       "evidence integer", "checked text"})));
@@ -132,7 +135,7 @@ TEST_F(LibraryFile, FirstOpenMakesFolderFileAndExactlyItsTables)
 
     // The lookup indexes come with every open.
     auto rs = conn.select("select count(*) from sqlite_master where type='index' and sql is not null");
-    EXPECT_EQ(rs->idxField(1), "16");
+    EXPECT_EQ(rs->idxField(1), "19");
     EXPECT_FALSE(conn.inTransaction());
 }
 
@@ -311,10 +314,11 @@ TEST_F(LibraryFile, ExistingShorterTableIsLeftAsItIs)
                            "gsakchanged text", "county text", "ftf text", "locked text", "userdata text", "userdata2 text", "userdata3 text",
                            "userdata4 text", "userflag text", "usersort text", "watch text", "colour text", "elevationsource text",
                            "gcnote text", "premium text", "guid text", "gsakcreated text", "lastgpxdate text", "usernotedate text",
-                           "lastuserdate text", "macroflag text", "macrosort text", "isowner text", "correctedby text"})));
+                           "lastuserdate text", "macroflag text", "macrosort text", "isowner text", "correctedby text",
+                           "cacheimages text", "logimages text"})));
     EXPECT_EQ(lib().connection().select("select name from waypoints")->field("name"), "First");
-    // The library's thirteen tables, and the index of positions and the newest logs' days every open makes.
-    EXPECT_EQ(tableNames(lib().connection()).filter(QRegularExpression("^(?!spatial_|newestlogs$)")).size(), 13);
+    // The library's sixteen tables, and the index of positions and the newest logs' days every open makes.
+    EXPECT_EQ(tableNames(lib().connection()).filter(QRegularExpression("^(?!spatial_|newestlogs$)")).size(), 16);
     EXPECT_TRUE(tableNames(lib().connection()).contains("newestlogs"));
     EXPECT_TRUE(recorder.texts().isEmpty());
 }

@@ -509,6 +509,43 @@ TEST_F(ShownSmartListTest, AWrittenCacheIsJudgedAloneAndComesInOrLeaves)
     EXPECT_TRUE(recorder.texts().isEmpty()) << recorder.texts().join(" | ").toStdString();
 }
 
+// A write naming hundreds of caches under a shown route list has the list's
+// rules made again on their own thread, not judged cache by cache on the
+// list's: the rows and their cells are as a fresh read has them.
+TEST_F(ShownSmartListTest, AWriteOfManyCachesHasTheRulesMadeOnTheirOwnThread)
+{
+    QStringList values;
+    QStringList codes = {"GC1", "GC2", "GC6"};
+    for (int i = 0; i < 300; ++i) {
+        const QString code = QStringLiteral("GCR%1").arg(i);
+        const double t = i / 300.0;
+        values << QStringLiteral("(%1, '%2', 'Road %1', 'Traditional Cache', 'Small', %3, %4, 1, 1, 'Not Found', "
+                                 "'Geocache', 'ro', '2020-01-01')")
+                      .arg(100 + i)
+                      .arg(code)
+                      .arg(45.5 + 0.5 * t, 0, 'f', 6)
+                      .arg(9.25 + 0.75 * t, 0, 'f', 6);
+        codes << code;
+    }
+    lib().connection().execute("insert into waypoints (waypointid, gcid, name, type, size, latitude, longitude, "
+                               "difficulty, terrain, foundstatus, symbol, owner, date) values " + values.join(", "));
+    ASSERT_FALSE(lib().connection().error()) << lib().connection().errorMessage().toStdString();
+    ASSERT_TRUE(lib().connection().commit());
+    shown.request("Road", QString());
+    shown.finishRefresh();
+    ASSERT_EQ(model.rows(), codes.size());
+    madeOn.clear();
+    ASSERT_TRUE(CacheEdits::markFound(lib(), codes));
+    shown.finishRefresh();
+    ASSERT_EQ(madeOn.size(), 1u);
+    EXPECT_NE(madeOn.front(), std::this_thread::get_id());
+    QStringList cells = cellsOf(model), fresh = freshRead("Road");
+    cells.sort();
+    fresh.sort();
+    EXPECT_EQ(cells, fresh);
+    EXPECT_TRUE(recorder.texts().isEmpty()) << recorder.texts().join(" | ").toStdString();
+}
+
 // A list of a limit shown: a cache moved off the route lets the next cache
 // along it in, as a fresh read of the list has it.
 TEST_F(ShownSmartListTest, ACacheLeavingAListOfALimitLetsTheNextOneIn)

@@ -6,9 +6,16 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QXmlStreamReader>
+#include <QRegularExpression>
 
 #include "CoreTest.h"
+#include "core/database/Columns.h"
 #include "core/edits/EditHistory.h"
+#include "core/export/GpxExportJob.h"
+#include "core/platform/ChildProcess.h"
+#include "core/platform/SpecialFolders.h"
+#include "workspace/CacheListFill.h"
 #include "workspace/TourCommands.h"
 
 namespace {
@@ -143,6 +150,254 @@ TEST_F(TourCommandsTest, TheTourIsTheListsOrderUntilUndone)
     EXPECT_EQ(tourOrder(), QStringList({"GC1=-", "GC2=-", "GC3=-", "GC4=-", "GC9=-"}));
     EXPECT_FALSE(EditHistory::of(&lib())->canUndo());
     EXPECT_FALSE(TourCommands::applyOrder(lib(), "All", {"GC1"}).done);
+}
+
+// The tour kept, as the list shows it: the "Tour" column numbers the caches
+// and the list sorts by it (those the tour passes by after them), the details
+// pane's leg, and nothing of it in "All" or another list.
+TEST_F(TourCommandsTest, TheTourColumnNumbersAndSortsTheListAndEachCacheHasItsLeg)
+{
+    const QStringList tour{"GC4", "GC2", "GC1", "GC3"};
+    ASSERT_TRUE(TourCommands::applyOrder(lib(), "Day", tour).done);
+    ASSERT_TRUE(Commands::makeList(lib(), "Other", {"GC1", "GC2"}).done);
+    const int column = Columns::position(Columns::Id::Tour);
+    const auto filled = [&](const QString &list, CacheListModel &model) {
+        model.showEveryColumn();
+        CacheListFill fill(lib(), &model);
+        ASSERT_TRUE(fill.start(list, QString()));
+        fill.fillAll();
+    };
+    const auto shown = [&](const CacheListModel &model) {
+        QStringList out;
+        for (int r = 0; r < model.rows(); ++r)
+            out << QString::fromUtf8(model.codeAt(r)) + '=' + model.cell(r, column);
+        return out;
+    };
+    struct Case {
+        const char *list;
+        bool descending;
+        QStringList rows;
+    };
+    const Case cases[] = {
+        {"Day", false, {"GC4=1", "GC2=2", "GC1=3", "GC3=4", "GC9="}},
+        {"Day", true, {"GC9=", "GC3=4", "GC1=3", "GC2=2", "GC4=1"}},
+        {"All", false, {"GC3=", "GC1=", "GC4=", "GC2=", "GC9="}},
+        {"Other", false, {"GC1=", "GC2="}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.list) + (c.descending ? " descending" : ""));
+        CacheListModel model;
+        filled(c.list, model);
+        EXPECT_EQ(model.heading(column), "Tour");
+        model.sortRows(column, c.descending);
+        EXPECT_EQ(shown(model), c.rows);
+    }
+
+    // The leg to each cache is the one the tour walks, from the cache before.
+    const double step = GeoShapes::distanceKm({50.7, 7.10}, {50.7, 7.11});
+    const auto first = TourCommands::legTo(lib(), "Day", "gc4");
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->number, 1);
+    EXPECT_EQ(first->of, 4);
+    EXPECT_EQ(TourCommands::legText(*first), "Tour: 1 of 4, the first cache");
+    const auto third = TourCommands::legTo(lib(), "Day", "GC1");
+    ASSERT_TRUE(third);
+    EXPECT_EQ(third->fromCode, "GC2");
+    EXPECT_NEAR(third->km, step, 1e-9);
+    EXPECT_EQ(TourCommands::legText(*third),
+              QString("Leg 3 of 4: %1 km from GC2, bearing 270° W").arg(step, 0, 'f', 2));
+    EXPECT_FALSE(TourCommands::legTo(lib(), "Day", "GC9"));
+    EXPECT_FALSE(TourCommands::legTo(lib(), "All", "GC1"));
+    EXPECT_FALSE(TourCommands::legTo(lib(), "Other", "GC1"));
+}
+
+// The export of a list with a tour writes its caches in the tour's order, the
+// others after them, and a route through the tour that gpsbabel reads.
+TEST_F(TourCommandsTest, TheGpxOfAListWithATourHoldsItsOrderAndItsRoute)
+{
+    const QStringList tour{"GC3", "GC1", "GC4", "GC2"};
+    ASSERT_TRUE(TourCommands::applyOrder(lib(), "Day", tour).done);
+    const QString path = home() + "/day.gpx";
+    ASSERT_TRUE(GpxExportJob::writeNow(lib(), {"Day", 0, false, false, true}, path).ok);
+
+    // wpt and rtept names as the file has them, read as XML.
+    const auto names = [](const QString &file, QStringList &wpts, QStringList &rtepts) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        QXmlStreamReader xml(&f);
+        QString in;
+        while (!xml.atEnd()) {
+            xml.readNext();
+            if (xml.isStartElement() && (xml.name() == u"wpt" || xml.name() == u"rtept"))
+                in = xml.name().toString();
+            else if (xml.isStartElement() && xml.name() == u"name" && !in.isEmpty()) {
+                (in == "wpt" ? wpts : rtepts) << xml.readElementText();
+                in.clear();
+            }
+        }
+        ASSERT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+    };
+    QStringList wpts, rtepts;
+    names(path, wpts, rtepts);
+    EXPECT_EQ(wpts, tour + QStringList{"GC9"});
+    EXPECT_EQ(rtepts, tour);
+
+    // Without a tour: as before, no route.
+    ASSERT_TRUE(TourCommands::applyOrder(lib(), "Day", {}).done);
+    ASSERT_TRUE(GpxExportJob::writeNow(lib(), {"Day", 0, false, false, true}, home() + "/plain.gpx").ok);
+    wpts.clear();
+    rtepts.clear();
+    names(home() + "/plain.gpx", wpts, rtepts);
+    wpts.sort();
+    EXPECT_EQ(wpts, QStringList({"GC1", "GC2", "GC3", "GC4", "GC9"}));
+    EXPECT_TRUE(rtepts.isEmpty());
+
+    const QString babel = SpecialFolders::findProgram("gpsbabel");
+    if (babel.isEmpty())
+        GTEST_SKIP() << "gpsbabel is not installed";
+    const auto r = ChildProcess::run(babel, {"-r", "-i", "gpx", "-f", path, "-o", "gpx", "-F", home() + "/route.gpx"});
+    ASSERT_EQ(r.exitCode, 0) << r.output.toStdString();
+    wpts.clear();
+    rtepts.clear();
+    names(home() + "/route.gpx", wpts, rtepts);
+    EXPECT_EQ(rtepts, tour);
+}
+
+TEST_F(TourCommandsTest, TheCachesAskedForAreThoseTheDayIsPlannedThrough)
+{
+    struct Case {
+        const char *list;
+        QStringList codes;
+        std::optional<TourCommands::Area> within;
+        QStringList planned;   // empty: refused
+    };
+    // The circle: 0.8 km round the middle of GC2 and GC3 (0.35 km from each, 1.06 from GC1 and GC4).
+    const TourCommands::Area middle{50.7, 7.125, 0.8};
+    for (const Case &c : {Case{"Day", {"GC2", "gc4"}, {}, {"GC2", "GC4"}},
+                          Case{"Day", {}, middle, {"GC2", "GC3"}},
+                          Case{"Day", {"GC1", "GC2"}, middle, {"GC2"}},
+                          Case{"", {"GC3"}, {}, {"GC3"}},
+                          Case{"Day", {"GC3", "GC7"}, {}, {}}}) {
+        SCOPED_TRACE(c.codes.join(",").toStdString() + (c.within ? " within" : ""));
+        TourCommands::Request r;
+        r.list = c.list;
+        r.codes = c.codes;
+        r.within = c.within;
+        QString problem;
+        const auto plan = TourCommands::plan(lib(), r, &problem);
+        if (c.planned.isEmpty()) {
+            EXPECT_FALSE(plan);
+            EXPECT_EQ(problem, "There is no cache GC7 in the list Day.");
+            continue;
+        }
+        ASSERT_TRUE(plan) << problem.toStdString();
+        EXPECT_EQ(plan->codes(), c.planned);
+        EXPECT_TRUE(plan->leftOut.empty());   // GC9, without coordinates, neither named nor in the circle
+    }
+}
+
+TEST_F(TourCommandsTest, ADetourLengthensEveryLegAndAParkingIsAStart)
+{
+    lib().connection().execute(
+        "insert into childwaypoints (code, parent, name, type, symbol, latitude, longitude) values "
+        "('PK4', 'GC4', 'Parking Area', 'Waypoint|Parking Area', 'Parking Area', 50.7, 7.15),"
+        "('ST4', 'GC4', 'Stage 1', 'Waypoint|Physical Stage', 'Physical Stage', 50.7, 7.16)");
+    TourCommands::Request r;
+    r.list = "Day";
+    QString problem;
+    const auto straight = TourCommands::plan(lib(), r, &problem);
+    r.detour = 1.4;
+    const auto detour = TourCommands::plan(lib(), r, &problem);
+    ASSERT_TRUE(straight && detour);
+    EXPECT_EQ(detour->codes(), straight->codes());
+    EXPECT_NEAR(detour->km, 1.4 * straight->km, 1e-9);
+    EXPECT_NEAR(detour->stops[2].legKm, 1.4 * straight->stops[2].legKm, 1e-9);
+
+    // The parking of GC4, east of the line: the tour starts there and walks back west.
+    EXPECT_EQ(TourCommands::parkings(lib(), r).size(), 1u);
+    r.detour = 1;
+    r.from = "pk4";
+    const auto parked = TourCommands::plan(lib(), r, &problem);
+    ASSERT_TRUE(parked) << problem.toStdString();
+    EXPECT_EQ(parked->start, "PK4");
+    EXPECT_EQ(parked->codes(), QStringList({"GC4", "GC3", "GC2", "GC1"}));
+    EXPECT_NEAR(parked->stops[0].bearing, 270, 0.1);
+    // Another kind of waypoint is no place to start.
+    r.from = "ST4";
+    EXPECT_FALSE(TourCommands::plan(lib(), r, &problem));
+}
+
+TEST_F(TourCommandsTest, ADayOfDrivingAndWalkingDrivesToEachParkingAndWalksRoundFromIt)
+{
+    // GC3 and GC4 each with a parking 0.9 km north; GC1 and GC2, more than a kilometre from
+    // both, are driven to. The day ends at the last parking.
+    lib().connection().execute(
+        "insert into childwaypoints (code, parent, name, type, symbol, latitude, longitude) values "
+        "('PK3', 'GC3', 'Parking Area', 'Waypoint|Parking Area', 'Parking Area', 50.708, 7.13),"
+        "('PK4', 'GC4', 'Parking', 'Parking Area', 'Parking Area', 50.708, 7.14)");
+    TourCommands::Request r;
+    r.list = "Day";
+    r.to = "free";
+    r.driveKmh = 30;
+    QString problem;
+    const auto plan = TourCommands::plan(lib(), r, &problem);
+    ASSERT_TRUE(plan) << problem.toStdString();
+    QStringList steps;
+    for (const TourCommands::Leg &l : plan->legs)
+        steps << (l.drive ? "drive " : "walk ") + l.to;
+    EXPECT_EQ(steps, QStringList({"drive GC1", "drive GC2", "drive PK3", "walk GC3", "walk PK3", "drive PK4", "walk GC4",
+                                  "walk PK4"}))
+        << steps.join(" | ").toStdString();
+    EXPECT_EQ(plan->codes(), QStringList({"GC1", "GC2", "GC3", "GC4"}));
+    const double step = GeoShapes::distanceKm({50.7, 7.10}, {50.7, 7.11});
+    EXPECT_NEAR(plan->walkKm, 4 * GeoShapes::distanceKm({50.7, 7.13}, {50.708, 7.13}), 1e-9);
+    EXPECT_NEAR(plan->legs[0].minutes, step / 30 * 60, 1e-9);
+    EXPECT_NEAR(plan->driveMinutes + plan->walkMinutes + plan->stayMinutes, plan->finishMinutes, 1e-9);
+    EXPECT_NEAR(plan->driveKm + plan->walkKm, plan->km, 1e-9);
+    EXPECT_NEAR(plan->legs.back().arrival, plan->finishMinutes, 1e-9);
+
+    const QJsonObject json = jsonOf(TourCommands::planned(lib(), r, true));
+    const QJsonArray legs = json["legs"].toArray();
+    ASSERT_EQ(legs.size(), 8);
+    EXPECT_EQ(legs[3]["kind"].toString(), "walk");
+    EXPECT_EQ(legs[3]["to"].toString(), "GC3");
+    EXPECT_DOUBLE_EQ(json["driveKm"].toDouble(), plan->driveKm);
+    const Outcome text = TourCommands::planned(lib(), r, false);
+    EXPECT_TRUE(text.summary.contains(QRegularExpression("\n  1  Drive +[0-9.]+ km  [0-9:]+  GC1  First\n")));
+    EXPECT_TRUE(text.summary.contains(QRegularExpression("\n  3  Walk +[0-9.]+ km  [0-9:]+  GC3  Third\n")))
+        << text.summary.toStdString();
+    EXPECT_TRUE(text.summary.contains(QRegularExpression("\n     Drive +[0-9.]+ km  [0-9:]+  PK3\n")));
+}
+
+TEST_F(TourCommandsTest, MinutesKeptAtACacheChangeTheChoiceUntilUndone)
+{
+    TourCommands::Request r;
+    r.list = "Day";
+    r.hours = 1.25;   // out to GC2 and back, as the D/T's minutes have it
+    QString problem;
+    const auto chosen = [&] {
+        const auto plan = TourCommands::plan(lib(), r, &problem);
+        return plan ? plan->codes() : QStringList{problem};
+    };
+    EXPECT_EQ(chosen(), QStringList({"GC1", "GC2"}));
+    // No time at GC1 and GC2: out to GC3 (63.5 minutes walking, 10 there) fits.
+    ASSERT_TRUE(TourCommands::keepMinutes(lib(), "GC1", 0).done);
+    EXPECT_EQ(chosen(), QStringList({"GC1", "GC2"}));
+    ASSERT_TRUE(TourCommands::keepMinutes(lib(), "GC2", 0).done);
+    EXPECT_EQ(chosen(), QStringList({"GC1", "GC2", "GC3"}));
+    // Minutes asked for once beat those kept.
+    r.minutes["GC2"] = 30;
+    EXPECT_EQ(chosen(), QStringList({"GC1", "GC2"}));
+    r.minutes.clear();
+    EXPECT_EQ(EditHistory::of(&lib())->undoName(), "Minutes at Cache");
+    ASSERT_TRUE(Commands::undo(lib()).done);
+    EXPECT_EQ(chosen(), QStringList({"GC1", "GC2"}));
+    ASSERT_TRUE(Commands::redo(lib()).done);
+    EXPECT_EQ(chosen(), QStringList({"GC1", "GC2", "GC3"}));
+    ASSERT_TRUE(TourCommands::keepMinutes(lib(), "GC2", std::nullopt).done);
+    EXPECT_EQ(chosen(), QStringList({"GC1", "GC2"}));
+    EXPECT_FALSE(TourCommands::keepMinutes(lib(), "GC2", -5).done);
+    EXPECT_EQ(column("select gcid || '=' || minutes from tourminutes"), QStringList({"GC1=0.0"}));
 }
 
 } // namespace

@@ -67,6 +67,8 @@ constexpr Column kColumns[] = {
     {Id::FoundByMe, QT_TRANSLATE_NOOP("Columns", "Found by me"), "", Kind::Date, 35, ""},
     {Id::LeftQuery, QT_TRANSLATE_NOOP("Columns", "Not in Last Refresh"), "", Kind::Text, 36, ""},
     {Id::Challenge, QT_TRANSLATE_NOOP("Columns", "Challenge"), "", Kind::Text, 37, ""},
+    {Id::Tour, QT_TRANSLATE_NOOP("Columns", "Tour"), "", Kind::Number, 38, ""},
+    {Id::Locked, QT_TRANSLATE_NOOP("Columns", "Locked"), "", Kind::Flag, 39, ""},
 };
 static_assert(std::size(kColumns) == std::size_t(Count), "one entry per id");
 

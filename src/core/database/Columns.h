@@ -79,6 +79,8 @@ enum class Id {
     FoundByMe,     // the user's own newest find (lastfound)
     LeftQuery,     // "Not in Last Refresh": the pocket query lists whose last refresh no longer brought the cache
     Challenge,     // the verdict of the cache's challenge rule: qualifies, close, not, unchecked
+    Tour,          // the cache's place in the shown list's planned tour (empty when it has none)
+    Locked,        // a lock when the cache is locked (a refresh leaves its data as it is)
 };
 
 // How a column's value reads.
@@ -104,9 +106,9 @@ struct Column {
 constexpr int ListCount = 20;     // the cache list's first columns (the original ones), the distance last
 constexpr int StoredListCount = 19;   // the list's columns the waypoints table holds (all but the distance)
 constexpr int FirstTodayId = int(Id::TypeIcon);
-constexpr int TodayCount = int(Id::Challenge) - FirstTodayId + 1;   // the columns of today, after the twenty
+constexpr int TodayCount = int(Id::Locked) - FirstTodayId + 1;   // the columns of today, after the twenty
 constexpr int AllListCount = ListCount + TodayCount;           // every column the list can show
-constexpr int Count = int(Id::Challenge) + 1;
+constexpr int Count = int(Id::Locked) + 1;
 
 const Column &column(Id id);
 // The list's column at a position (0 .. AllListCount - 1).

@@ -11,7 +11,7 @@ namespace ListColumns {
 
 namespace {
 
-const char *const kExtras[] = {"date", "lastfound", "favpoints", "addedon", "usernote", "lastdnf"};
+const char *const kExtras[] = {"date", "lastfound", "favpoints", "addedon", "usernote", "lastdnf", "locked"};
 
 const double kPi = 3.14159265358979323846;
 
@@ -134,6 +134,12 @@ QString noteMark(QByteArrayView userNote)
         if (!(c == ' ' || c == '\t' || c == '\r' || c == '\n'))
             return QStringLiteral("✎");
     return QString();
+}
+
+QString lockMark(QByteArrayView locked)
+{
+    const QByteArrayView v = locked.trimmed();
+    return v == "1" || v.compare("true", Qt::CaseInsensitive) == 0 ? QStringLiteral("🔒") : QString();
 }
 
 namespace {

@@ -56,6 +56,8 @@ QString dayText(QByteArrayView stored);
 double dayNumber(QByteArrayView stored);
 // The mark of a cache with a personal note (a note that is not blank); empty otherwise.
 QString noteMark(QByteArrayView userNote);
+// The mark of a locked cache ("locked" is "1" or "True"); empty otherwise.
+QString lockMark(QByteArrayView locked);
 
 // The values counted per cache, by cache code.
 enum class Counted { LastLog, Waypoints, Attributes, LastFound, LeftQuery, Challenge };

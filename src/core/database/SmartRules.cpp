@@ -17,6 +17,7 @@ const QString kTrackables = QStringLiteral("Trackables");
 const QString kFavourites = QStringLiteral("Favourite points");
 const QString kOwnerIsMe = QStringLiteral("Owner is me");
 const QString kChallenge = QStringLiteral("Challenge");
+const QString kFoundBy = QStringLiteral("Found by");
 
 const QString kAllOf = QStringLiteral("has all of");
 const QString kNoneOf = QStringLiteral("has none of");
@@ -28,6 +29,9 @@ const QString kNever = QStringLiteral("never");
 const QString kYes = QStringLiteral("yes");
 const QString kNo = QStringLiteral("no");
 const QString kAtLeast = QStringLiteral("at least");
+// Of the people whose finds the library keeps (GroupFinds).
+const QString kNoneOfPeople = QStringLiteral("none of");
+const QString kAnyOfPeople = QStringLiteral("any of");
 // The verdicts of a challenge's last check; "unchecked": a rule never checked
 // (or changed since its last check).
 const QString kQualifies = QStringLiteral("qualifies");
@@ -201,13 +205,37 @@ std::optional<QString> attributesCondition(const QString &operation, const QStri
            + QLatin1Char('(') + any.join(QStringLiteral(" or ")) + QStringLiteral("))");
 }
 
+// A cache found (or found by none) of the people named. Each name goes into
+// the statement as the hexadecimal of its UTF-8, never as text.
+std::optional<QString> peopleCondition(const QString &operation, const QString &adj)
+{
+    const QStringList names = readPeople(adj);
+    if (names.isEmpty())
+        return std::nullopt;
+    QStringList literals;
+    for (const QString &name : names)
+        literals << QStringLiteral("cast(x'") + QString::fromLatin1(name.toUtf8().toHex()) + QStringLiteral("' as text)");
+    return (same(operation, kAnyOfPeople) ? QStringLiteral("gcid in (") : QStringLiteral("gcid not in ("))
+           + QStringLiteral("select gcid from peoplefinds where gcid is not null and person in (")
+           + literals.join(QLatin1Char(',')) + QStringLiteral("))");
+}
+
 } // namespace
+
+QStringList readPeople(const QString &text)
+{
+    QStringList out;
+    for (const QString &part : text.split(QLatin1Char(','), Qt::SkipEmptyParts))
+        if (!part.trimmed().isEmpty() && !out.contains(part.trimmed()))
+            out << part.trimmed();
+    return out;
+}
 
 const QStringList &nouns()
 {
     static const QStringList all = {kAttributes, kPlaced,     kLastFound,     kFoundByMe,  kLastLog,
                                     kDnfByMe,    kCorrected,  kNote,          kUserWaypoints, kTrackables,
-                                    kFavourites, kOwnerIsMe,  kChallenge};
+                                    kFavourites, kOwnerIsMe,  kChallenge, kFoundBy};
     return all;
 }
 
@@ -225,6 +253,8 @@ QStringList operations(const QString &noun)
         return {kAtLeast};
     if (same(noun, kChallenge))
         return {kQualifies, kClose, kNot, kUnchecked};
+    if (same(noun, kFoundBy))
+        return {kNoneOfPeople, kAnyOfPeople};
     return {};
 }
 
@@ -236,6 +266,8 @@ Value valueOf(const QString &noun, const QString &operation)
         return Value::Attributes;
     if (same(noun, kFavourites))
         return Value::Count;
+    if (same(noun, kFoundBy))
+        return Value::People;
     if (same(operation, kWithin))
         return Value::Days;
     if (same(operation, kBefore) || same(operation, kAfter))
@@ -282,6 +314,8 @@ std::optional<QString> condition(const QString &noun, const QString &operation, 
         return flagCondition(noun, same(operation, kYes));
     if (same(noun, kChallenge))
         return challengeCondition(operation);
+    if (same(noun, kFoundBy))
+        return peopleCondition(operation, adj);
     // Favourite points.
     bool ok = false;
     const int least = adj.trimmed().toInt(&ok);

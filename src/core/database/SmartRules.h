@@ -11,7 +11,9 @@
 // (placed, last found by anyone, found by me, last log, did not find by me),
 // what it has (corrected coordinates, a personal note, user waypoints,
 // trackables), its favourite points, whether the user owns it and the
-// verdict of its challenge ("Challenge": qualifies, close, not, unchecked).
+// verdict of its challenge ("Challenge": qualifies, close, not, unchecked)
+// and who of the people whose finds the library keeps found it ("Found by":
+// none of, any of the names).
 //
 // A rule keeps the usual noun, operation and adj. A program that knows only
 // the column and place rules does not know these nouns and refuses the
@@ -36,6 +38,7 @@ enum class Value {
     Days,       // a whole number of days, 1 or more
     Count,      // a whole number, 0 or more
     Attributes, // attribute choices (attributesText)
+    People,     // names of the people whose finds the library keeps, joined by ","
 };
 Value valueOf(const QString &noun, const QString &operation);
 
@@ -50,6 +53,9 @@ struct AttributeChoice {
 QString attributesText(const std::vector<AttributeChoice> &choices);
 // The choices of such a text; nothing when a pair is not one.
 std::optional<std::vector<AttributeChoice>> readAttributes(const QString &text);
+
+// The names of a "Found by" rule's adj ("Ann,Bob"), each once, blanks around them dropped.
+QStringList readPeople(const QString &text);
 
 // The columns of waypoints that hold the user's own dates: the day found by
 // the user and the day of the user's last did-not-find.

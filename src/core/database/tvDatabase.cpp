@@ -13,7 +13,6 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
-#include <thread>
 #include <vector>
 
 #include "core/database/CacheListReader.h"
@@ -21,7 +20,7 @@
 #include "core/database/LibraryHandle.h"
 #include "core/database/LibraryLock.h"
 #include "core/database/NewestLogs.h"
-#include "core/database/ReadConnections.h"
+#include "core/database/RatingsLook.h"
 #include "core/database/SpatialIndex.h"
 #include "core/platform/DebugInfo.h"
 #include "core/platform/Notice.h"
@@ -112,6 +111,7 @@ const struct {
     {"waypoints", "guid", "text"},         {"waypoints", "gsakcreated", "text"},  {"waypoints", "lastgpxdate", "text"},
     {"waypoints", "usernotedate", "text"}, {"waypoints", "lastuserdate", "text"}, {"waypoints", "macroflag", "text"},
     {"waypoints", "macrosort", "text"},    {"waypoints", "isowner", "text"},      {"waypoints", "correctedby", "text"},
+    {"waypoints", "cacheimages", "text"},  {"waypoints", "logimages", "text"},
 };
 
 bool isAddedColumn(const QString &table, const QString &column)
@@ -177,6 +177,16 @@ const QString kChallengeRulesTable = QStringLiteral(
 const QString kChallengeVerdictsTable = QStringLiteral(
     "CREATE TABLE IF NOT EXISTS `challengeverdicts` (`gcid` text, `family` text, `params` text, `verdict` text, "
     "`missing` text, `evidence` integer, `checked` text)");
+// The minutes the user gives a cache for planning a day, in place of those of its D/T (TourMinutes).
+const QString kTourMinutesTable =
+    QStringLiteral("CREATE TABLE IF NOT EXISTS `tourminutes` (`gcid` text, `minutes` real)");
+// The finds of the people the user caches with (GroupFinds), one row a find log.
+const QString kPeopleFindsTable = QStringLiteral(
+    "CREATE TABLE IF NOT EXISTS `peoplefinds` (`person` text, `gcid` text, `date` text, `logtype` text, "
+    "`cachetype` text, `difficulty` text, `terrain` text, `name` text)");
+// The caches the user never wants imported (IgnoreList): their codes, names and when they were listed.
+const QString kIgnoreListTable = QStringLiteral(
+    "CREATE TABLE IF NOT EXISTS `ignorelist` (`code` TEXT PRIMARY KEY, `name` text, `added` text)");
 // What each refresh of caches changed, cache by cache (ChangeRecord).
 const QString kCacheChangesTable = QStringLiteral(
     "CREATE TABLE IF NOT EXISTS `cachechanges` (`changeid` INTEGER PRIMARY KEY, `run` integer, `at` text, "
@@ -201,6 +211,9 @@ const char *const kIndexes[] = {
     "CREATE INDEX IF NOT EXISTS `challengeverdicts_gcid` ON `challengeverdicts` (gcid)",
     "CREATE INDEX IF NOT EXISTS `usercolumnvalues_gcid` ON `usercolumnvalues` (gcid, columnid)",
     "CREATE INDEX IF NOT EXISTS `usercolumnvalues_columnid` ON `usercolumnvalues` (columnid)",
+    "CREATE INDEX IF NOT EXISTS `tourminutes_gcid` ON `tourminutes` (gcid)",
+    "CREATE UNIQUE INDEX IF NOT EXISTS `peoplefinds_find` ON `peoplefinds` (person, gcid, date, logtype)",
+    "CREATE INDEX IF NOT EXISTS `peoplefinds_gcid` ON `peoplefinds` (gcid, person)",
     // The caches not available or archived (a few in most libraries), whose
     // state the list's first reading takes from here instead of reading
     // every row to its end.
@@ -585,6 +598,9 @@ bool createDBtables(SqlDatabase &conn)
         {kChallengeVerdictsTable, QT_TRANSLATE_NOOP("tvDatabase", "Error Creating Waypoint Table:")},
         {kUserColumnsTable, QT_TRANSLATE_NOOP("tvDatabase", "Error Creating Waypoint Table:")},
         {kUserColumnValuesTable, QT_TRANSLATE_NOOP("tvDatabase", "Error Creating Waypoint Table:")},
+        {kTourMinutesTable, QT_TRANSLATE_NOOP("tvDatabase", "Error Creating Waypoint Table:")},
+        {kPeopleFindsTable, QT_TRANSLATE_NOOP("tvDatabase", "Error Creating Waypoint Table:")},
+        {kIgnoreListTable, QT_TRANSLATE_NOOP("tvDatabase", "Error Creating Waypoint Table:")},
     };
     for (const auto &step : steps) {
         conn.execute(step.sql);
@@ -738,55 +754,11 @@ qint64 pragmaNumber(SqlDatabase *db, const char *name)
     return db->error() ? -1 : rs->idxField(1).toLongLong();
 }
 
-// Rows a thread looks at before another one is worth starting.
-const qint64 kRowsPerLook = 16384;
-const unsigned kLooksAtMost = 4;
+// The sample of each index the start-up's statistics are made from (SQLite's
+// analysis limit): enough for the query planner, and as quick on a million caches as on ten.
+const int kStartupAnalysisRows = 1000;
 
-// Whether some cache's difficulty or terrain is the empty text, as the
-// library is now, looked at on several threads (each cache's ratings lie
-// near its start: no description is read); nothing when it cannot be told
-// so (the clean-up then updates every cache as always).
-std::optional<bool> anyEmptyRating(SqlDatabase *db)
-{
-    std::unique_ptr<ReadConnections> readers =
-        ReadConnections::open(*db, std::min(kLooksAtMost, ReadConnections::processors()), kRowsPerLook);
-    if (!readers)
-        return std::nullopt;
-    const std::vector<std::pair<qint64, qint64>> ranges = readers->ranges(readers->count());
-    std::vector<int> found(ranges.size(), -1);   // 1 found, 0 none, -1 failed
-    const auto look = [&](std::size_t i) {
-        sqlite3_stmt *stmt = nullptr;
-        if (sqlite3_prepare_v2(readers->at(int(i)),
-                               "select 1 from waypoints where rowid between ?1 and ?2 "
-                               "and (terrain='' or difficulty='') limit 1",
-                               -1, &stmt, nullptr)
-            == SQLITE_OK) {
-            sqlite3_bind_int64(stmt, 1, ranges[i].first);
-            sqlite3_bind_int64(stmt, 2, ranges[i].second);
-            const int rc = sqlite3_step(stmt);
-            found[i] = rc == SQLITE_ROW ? 1 : rc == SQLITE_DONE ? 0 : -1;
-        }
-        sqlite3_finalize(stmt);
-    };
-    std::vector<std::thread> threads;
-    for (std::size_t i = 1; i < ranges.size(); ++i)
-        threads.emplace_back(look, i);
-    if (!ranges.empty())
-        look(0);
-    for (std::thread &t : threads)
-        t.join();
-    bool any = false;
-    for (const int f : found) {
-        if (f < 0)
-            return std::nullopt;
-        any = any || f == 1;
-    }
-    return any;
-}
-
-} // namespace
-
-bool DatabaseCleanup(LibraryHandle &library, bool userAsked, bool emptyRatings)
+bool cleanup(LibraryHandle &library, bool userAsked, bool emptyRatings, int analysisRows)
 {
     SqlDatabase *db = &library.connection();
     if (!db->isConnected() || db->isReadOnly())
@@ -817,11 +789,18 @@ bool DatabaseCleanup(LibraryHandle &library, bool userAsked, bool emptyRatings)
     // The two updates read every cache of the library: left out when a look
     // at the library as it is (much quicker, on several threads) finds no
     // empty rating, so they would change nothing.
-    if (emptyRatings && anyEmptyRating(db) != std::optional<bool>(false)) {
+    if (emptyRatings && RatingsLook::anyEmpty(*db) != std::optional<bool>(false)) {
         run(QStringLiteral("update waypoints set terrain=0.0 where terrain=''"));
         run(QStringLiteral("update waypoints set difficulty=0.0 where difficulty=''"));
     }
+    if (analysisRows > 0) {
+        // The caches' first page read, as the whole look did: a damaged library is said before the window shows.
+        run(QStringLiteral("select terrain from waypoints order by rowid limit 1"));
+        db->execute(QStringLiteral("pragma analysis_limit=") + QString::number(analysisRows));
+    }
     run(QStringLiteral("analyze waypoints"));
+    if (analysisRows > 0)
+        db->execute(QStringLiteral("pragma analysis_limit=0"));
     if (damaged) {
         db->rollback();
         return false;
@@ -842,6 +821,18 @@ bool DatabaseCleanup(LibraryHandle &library, bool userAsked, bool emptyRatings)
         return ok;
     run(QStringLiteral("vacuum"));
     return ok;
+}
+
+} // namespace
+
+bool DatabaseCleanup(LibraryHandle &library, bool userAsked, bool emptyRatings)
+{
+    return cleanup(library, userAsked, emptyRatings, 0);
+}
+
+bool StartupCleanup(LibraryHandle &library)
+{
+    return cleanup(library, false, false, kStartupAnalysisRows);
 }
 
 // ---------------------------------------------------------------- list queries

@@ -128,6 +128,11 @@ QString nowText();
 // `emptyRatings` false leaves out the ratings' two passes over the whole
 // library: the import stores its empty ratings as 0.0 itself.
 bool DatabaseCleanup(LibraryHandle &library, bool userAsked = false, bool emptyRatings = true);
+// The clean-up of the program's start, before its window shows: as above
+// without the ratings (RatingsLook::mendLater looks at them behind the
+// window) and with the statistics made from a sample of each index, so its
+// time does not grow with the library (the compaction still runs when worth it).
+bool StartupCleanup(LibraryHandle &library);
 // Whether the compaction is worth its time: free pages of the file, of its pages in all.
 bool compactionWorthwhile(qint64 freePages, qint64 pageCount);
 

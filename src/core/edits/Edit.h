@@ -38,6 +38,10 @@ enum class Kind {
     OwnLog,           // a log of the user's own for `codes[0]`: `fields` are its columns of `logs` (an id below all others)
     TourOrder,        // the plain list `list` numbered in the order of `codes` (1, 2, ...); its other members unnumbered
     UserColumnValue,  // the value `text` of the user column numbered `waypointid` for `codes[0]` (empty removes it)
+    TourMinutes,      // the minutes `text` a day's plan spends at `codes[0]` (empty: those of its D/T again)
+    Ignore,           // `codes` onto the ignore list, each with its name in `fields` (code, name), added at `text`
+    Unignore,         // `codes` off the ignore list
+    Lock,             // `codes` locked (`text` "1") or unlocked (`text` "0"): a locked cache keeps its data over a refresh
     Restore,          // rows put back as they were (`put`), when the library still holds `expect`
     Import,           // the library as it was before an import (`import` holds what the run recorded)
 };

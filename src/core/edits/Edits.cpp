@@ -27,7 +27,8 @@ namespace {
 
 // The tables an edit may touch; the index of positions follows them through triggers.
 const char *const kTables[] = {"waypoints", "logs", "childwaypoints", "cachelistkeys", "cacheinlists",
-                               "cacheattributes", "travelbugs", "solver", "challengerules", "usercolumnvalues"};
+                               "cacheattributes", "travelbugs", "solver", "challengerules", "usercolumnvalues",
+                               "tourminutes", "ignorelist"};
 
 bool isAll(const QString &list) { return list.isEmpty() || list.compare(QLatin1String("All"), Qt::CaseInsensitive) == 0; }
 
@@ -391,6 +392,8 @@ const struct {
     {"cacheattributes", "gcid", "attrid"},   {"travelbugs", "gcid", "ref"},
     {"solver", "gcid", "position"},          {"challengerules", "gcid", nullptr},
     {"usercolumnvalues", "gcid", "columnid"},
+    {"tourminutes", "gcid", nullptr},
+    {"ignorelist", "code", nullptr},
 };
 
 QByteArray keyPart(const Value &v)
@@ -521,8 +524,9 @@ bool writeCode(Connection &c, const Edit &e, const QString &code, Failure &f)
         if (!c.table(QStringLiteral("solver")).columns.isEmpty()
             && !c.run(QStringLiteral("delete from solver where gcid=?1"), QVariantList{code}, f))
             return false;
-        // So do its challenge rule and the values of the user's columns.
-        for (const QString &table : {QStringLiteral("challengerules"), QStringLiteral("usercolumnvalues")})
+        // So do its challenge rule, its minutes and the values of the user's columns.
+        for (const QString &table : {QStringLiteral("challengerules"), QStringLiteral("tourminutes"),
+                                     QStringLiteral("usercolumnvalues")})
             if (!c.table(table).columns.isEmpty()
                 && !c.run(QStringLiteral("delete from ") + table + QStringLiteral(" where gcid=?1"), QVariantList{code}, f))
                 return false;
@@ -660,6 +664,29 @@ bool writeUserColumnValue(Connection &c, const Edit &e, Failure &f)
            && (e.text.isEmpty()
                || c.run(QStringLiteral("insert into usercolumnvalues (gcid,columnid,value) values (?1,?2,?3)"),
                         QVariantList{code, e.waypointid, e.text}, f));
+}
+
+// The writes of an Ignore, an Unignore or a Lock, cache by cache.
+bool writeListed(Connection &c, const Edit &e, Failure &f)
+{
+    for (const QString &code : e.codes) {
+        bool ok = true;
+        if (e.kind == Kind::Lock) {
+            ok = c.run(QStringLiteral("update waypoints set locked=?1 where gcid=?2"), QVariantList{e.text, code}, f);
+        } else if (e.kind == Kind::Unignore) {
+            ok = c.run(QStringLiteral("delete from ignorelist where code=?1"), QVariantList{code}, f);
+        } else {
+            QVariant name;
+            for (const auto &[listed, n] : e.fields)
+                if (listed == code)
+                    name = n;
+            ok = c.run(QStringLiteral("insert or ignore into ignorelist (code,name,added) values (?1,?2,?3)"),
+                       QVariantList{code, name, e.text}, f);
+        }
+        if (!ok)
+            return false;
+    }
+    return true;
 }
 
 // The writes of an edit (every kind but Import).
@@ -830,6 +857,19 @@ bool write(SqlDatabase &db, Connection &c, const Edit &e, Failure &f)
                 return false;
         return true;
     }
+    case Kind::TourMinutes:
+        if (c.table(QStringLiteral("tourminutes")).columns.isEmpty()) {
+            f = {QStringLiteral("tourminutes"), QStringLiteral("The library has no table of minutes.")};
+            return false;
+        }
+        return c.run(QStringLiteral("delete from tourminutes where gcid=?1"), QVariantList{e.codes.value(0)}, f)
+               && (e.text.isEmpty()
+                   || c.run(QStringLiteral("insert into tourminutes (gcid,minutes) values (?1,?2)"),
+                            QVariantList{e.codes.value(0), e.text.toDouble()}, f));
+    case Kind::Ignore:
+    case Kind::Unignore:
+    case Kind::Lock:
+        return writeListed(c, e, f);
     case Kind::Restore:
         // Every row noted goes first, then those that were there come back with their rowids.
         for (const RowState &r : e.put)
@@ -868,7 +908,7 @@ void describe(const Rows &before, const Rows &after, Result &r)
                 code = codeOf(row, 1);
             else if (row.table == QLatin1String("cacheattributes") || row.table == QLatin1String("travelbugs")
                      || row.table == QLatin1String("solver") || row.table == QLatin1String("challengerules")
-                     || row.table == QLatin1String("usercolumnvalues"))
+                     || row.table == QLatin1String("usercolumnvalues") || row.table == QLatin1String("tourminutes"))
                 code = codeOf(row, 0);
             if (!code.isEmpty() && !codes.contains(code)) {
                 codes.insert(code);
@@ -1289,6 +1329,12 @@ QString nameOf(const Edit &e)
     case Kind::OwnLog: return QCoreApplication::translate("Edits", "Mark as Logged");
     case Kind::TourOrder: return QCoreApplication::translate("Edits", "Tour Order");
     case Kind::UserColumnValue: return QCoreApplication::translate("Edits", "Edit Column Value");
+    case Kind::TourMinutes: return QCoreApplication::translate("Edits", "Minutes at Cache");
+    case Kind::Ignore: return QCoreApplication::translate("Edits", "Ignore");
+    case Kind::Unignore: return QCoreApplication::translate("Edits", "Remove from Ignore List");
+    case Kind::Lock:
+        return e.text == QLatin1String("0") ? QCoreApplication::translate("Edits", "Unlock")
+                                            : QCoreApplication::translate("Edits", "Lock");
     case Kind::Restore: return QString();
     case Kind::Import: return QCoreApplication::translate("Edits", "Import");
     }

@@ -152,6 +152,12 @@ void ImportUndo::changesFrom(qint64 firstChangeId)
         m_documents.back().firstChangeId = firstChangeId;
 }
 
+void ImportUndo::ignoredFrom(qint64 firstRow)
+{
+    if (!m_documents.empty())
+        m_documents.back().firstIgnored = firstRow;
+}
+
 void ImportUndo::keepCache(const QString &code)
 {
     if (!m_ready || m_documents.empty() || m_keptCodes.contains(code))
@@ -195,12 +201,14 @@ bool ImportUndo::undoFrom(int first)
     const QString firstId = QString::number(m_documents[size_t(first)].firstWaypointId);
     const QString firstColumn = QString::number(m_documents[size_t(first)].firstUserColumnId);
     QStringList lists;
-    qint64 firstChange = -1;
+    qint64 firstChange = -1, firstIgnored = -1;
     for (size_t i = size_t(first); i < m_documents.size(); ++i) {
         if (m_documents[i].listKey >= 0)
             lists << QString::number(m_documents[i].listKey);
         if (firstChange < 0)
             firstChange = m_documents[i].firstChangeId;
+        if (firstIgnored < 0)
+            firstIgnored = m_documents[i].firstIgnored;
     }
     // For each code and parent kept, the rows of the earliest document from `first` on.
     const QString earliestCode = QStringLiteral("u.undo_doc=(select min(c.undo_doc) from temp.tv_undo_codes c where "
@@ -224,6 +232,9 @@ bool ImportUndo::undoFrom(int first)
     // What they recorded as changed.
     if (firstChange >= 0)
         statements << QStringLiteral("delete from main.cachechanges where changeid>=%1").arg(firstChange);
+    // What they listed as ignored.
+    if (firstIgnored >= 0)
+        statements << QStringLiteral("delete from main.ignorelist where rowid>=%1").arg(firstIgnored);
     // The caches the documents added, with their logs, attributes and trackables.
     statements << QStringLiteral("delete from main.logs where gcid in (select gcid from main.waypoints where waypointid>=%1)").arg(firstId)
                << QStringLiteral("delete from main.cacheattributes where gcid in (select gcid from main.waypoints where "

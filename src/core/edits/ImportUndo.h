@@ -50,6 +50,8 @@ public:
     void listRefreshed(qint64 cachekeyid);
     // The changes the current document records (ChangeRecord) have row numbers from this on.
     void changesFrom(qint64 firstChangeId);
+    // The rows the current document lists as ignored (IgnoreList) have row numbers from this on.
+    void ignoredFrom(qint64 firstRow);
     // The cache's row and logs are about to change: their present state is kept
     // (once per document).
     void keepCache(const QString &code);
@@ -97,6 +99,7 @@ private:
         qint64 refreshedList = -1;   // the list the document refreshed, -1 none
         qint64 firstChangeId = -1;   // of the changes it recorded, -1 none
         qint64 firstUserColumnId = std::numeric_limits<qint64>::max();   // of the user columns it made
+        qint64 firstIgnored = -1;    // of the rows it listed as ignored, -1 none
     };
     std::vector<Document> m_documents;
     QSet<QString> m_keptCodes;     // of the current document

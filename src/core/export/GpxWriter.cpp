@@ -3,7 +3,11 @@
 #include <QCoreApplication>
 #include <QIODevice>
 
+#include <algorithm>
+
+#include "core/database/TourOrder.h"
 #include "core/export/ExportQueries.h"
+#include "core/library/LibraryManager.h"
 #include "core/Library.h"
 #include "core/database/PreparedStatements.h"
 #include "core/platform/Notice.h"
@@ -118,6 +122,7 @@ bool GpxWriter::step()
             sheet = SolverStore::load(m_library->connection(), code);
         writeCache(*m_library, m_xml, row, m_options, sheet ? &*sheet : nullptr);
         m_ids << row.field(QStringLiteral("waypointid")).toLongLong();
+        m_codes.insert(code);
         ++m_written;
         row.moveNext();
         return true;
@@ -145,8 +150,36 @@ bool GpxWriter::finish()
     GPXhelper::LostTally tally(&m_lost);
     m_rows.reset();
     m_children.reset();
+    writeTourRoute();
     m_xml.writeEndDocument();
     return m_ok && !m_xml.hasError();
+}
+
+void GpxWriter::writeTourRoute()
+{
+    if (!m_library || LibraryManager::isAll(m_options.listName))
+        return;
+    // The caches of the tour the file holds (a limit may have left some out), in the tour's order.
+    std::vector<TourOrder::Stop> stops = TourOrder::stops(m_library->connection(), m_options.listName);
+    stops.erase(std::remove_if(stops.begin(), stops.end(),
+                               [this](const TourOrder::Stop &s) { return !m_codes.contains(s.code); }),
+                stops.end());
+    if (stops.empty())
+        return;
+    using GPXhelper::Gpx10Namespace;
+    m_xml.writeStartElement(Gpx10Namespace, QStringLiteral("rte"));
+    GPXhelper::writeTextElement(m_xml, Gpx10Namespace, QStringLiteral("name"), m_options.listName);
+    int number = 0;
+    for (const TourOrder::Stop &s : stops) {
+        m_xml.writeStartElement(Gpx10Namespace, QStringLiteral("rtept"));
+        m_xml.writeAttribute(QStringLiteral("lat"), QString::number(s.latitude, 'f', 6));
+        m_xml.writeAttribute(QStringLiteral("lon"), QString::number(s.longitude, 'f', 6));
+        GPXhelper::writeTextElement(m_xml, Gpx10Namespace, QStringLiteral("name"), s.code);
+        GPXhelper::writeTextElement(m_xml, Gpx10Namespace, QStringLiteral("desc"),
+                                    QString::number(++number) + QStringLiteral(". ") + s.name);
+        m_xml.writeEndElement();
+    }
+    m_xml.writeEndElement();
 }
 
 QString GpxWriter::lostCharactersText(const GPXhelper::LostCharacters &lost)

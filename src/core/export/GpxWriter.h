@@ -76,6 +76,9 @@ public:
     static QString lostCharactersText(const GPXhelper::LostCharacters &lost);
 
 private:
+    // The route of the list's tour through the caches written (none without a tour).
+    void writeTourRoute();
+
     Library *m_library;
     Options m_options;
     QXmlStreamWriter m_xml;
@@ -87,6 +90,7 @@ private:
     int m_childrenWritten = 0;
     GPXhelper::LostCharacters m_lost;
     QList<qint64> m_ids;
+    QSet<QString> m_codes;        // the codes of the caches written
     int m_cacheCount = 0;
     int m_written = 0;
     bool m_ok = true;

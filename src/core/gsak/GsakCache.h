@@ -63,6 +63,9 @@ struct GsakCache {
     std::vector<GsakLog> logs;
     std::vector<std::pair<int, int>> attributes;   // the site's number, and 1 has / 0 has not
     QStringList custom;   // the values of the reader's customColumns(), in their order
+    // CacheImages and LogImages: one image a line, its link first ("https://... spoiler", "123 https://...": the log's id first)
+    QStringList cacheImages;
+    QStringList logImages;
     int percent = 0;   // how far into the database, 0..99
 
     // A Caches column's value (its name in any case); empty when missing.

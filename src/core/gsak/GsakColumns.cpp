@@ -98,9 +98,35 @@ const std::vector<Added> &addedToLibrary()
                 out.push_back({c.target, "text"});
         // How a correction was made (Corrected.kType: gui, macro, api).
         out.push_back({"correctedby", "text"});
+        // The images of CacheImages and LogImages, one link a line.
+        out.push_back({"cacheimages", "text"});
+        out.push_back({"logimages", "text"});
         return out;
     }();
     return added;
+}
+
+const std::vector<GpxElement> &gpxElements()
+{
+    static const std::vector<GpxElement> elements = [] {
+        const std::pair<const char *, const char *> named[] = {
+            {"locked", "Lock"},          {"userflag", "UserFlag"},   {"watch", "Watch"},
+            {"userdata", "UserData"},    {"userdata2", "User2"},     {"userdata3", "User3"},
+            {"userdata4", "User4"},      {"ftf", "FirstToFind"},     {"county", "County"},
+            {"usersort", "UserSort"},    {"lastgpxdate", "LastGpxDate"}, {"elevationsource", "Resolution"},
+            {"premium", "IsPremium"},    {"guid", "Guid"},
+            {"cacheimages", "CacheImages"}, {"logimages", "LogImages"}};
+        std::vector<GpxElement> out;
+        for (const Added &a : addedToLibrary()) {
+            GpxElement e{a.column, a.column, false};
+            for (const auto &[column, element] : named)
+                if (qstrcmp(column, a.column) == 0)
+                    e = {a.column, element, true};
+            out.push_back(e);
+        }
+        return out;
+    }();
+    return elements;
 }
 
 QString fateWord(Fate fate)

@@ -31,6 +31,16 @@ struct Added {
     const char *type;
 };
 const std::vector<Added> &addedToLibrary();
+// The element of the program's GPX export that carries an added column: the
+// name GSAK's extension (gsak:wptExtension) gives it where GSAK writes one,
+// else the column's own name in the program's namespace, inside the same
+// extension; an import of the file reads each back into its column.
+struct GpxElement {
+    const char *column;
+    const char *element;
+    bool gsak;   // in GSAK's namespace (else the program's)
+};
+const std::vector<GpxElement> &gpxElements();
 // The word of a fate ("stored", "new column", "recomputed", "dropped").
 QString fateWord(Fate fate);
 

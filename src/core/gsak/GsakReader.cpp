@@ -268,6 +268,8 @@ bool GsakReader::prepareSide()
          {"lParent", "lLogId", "lType", "lBy", "lDate", "lTime", "lEncoded", "lownerid"}, {"lText"},
          {"lParent", "lLogId"}},
         {&m_attributes, "Attributes", nullptr, {"aCode", "aId", "aInc"}, {}, {"aCode", nullptr}},
+        {&m_cacheImages, "CacheImages", nullptr, {"iCode", "iImage", "iName"}, {}, {"iCode", nullptr}},
+        {&m_logImages, "LogImages", nullptr, {"iCode", "iLogId", "iImage"}, {}, {"iCode", "iLogId"}},
     };
     for (const Side &s : sides) {
         const QString table = QLatin1String(s.table);
@@ -429,9 +431,11 @@ bool GsakReader::next(GsakCache &cache)
     readLogs(key, cache);
     readAttributes(key, cache);
     readCustom(key, cache);
+    readImages(key, cache);
     ++m_read;
     cache.percent = percent();
-    for (Cursor *side : {m_corrected.get(), m_waypoints.get(), m_logs.get(), m_attributes.get(), m_custom.get()})
+    for (Cursor *side : {m_corrected.get(), m_waypoints.get(), m_logs.get(), m_attributes.get(), m_custom.get(),
+                         m_cacheImages.get(), m_logImages.get()})
         if (side && side->failed())
             return fail(QCoreApplication::translate("GsakReader", "The database cannot be read to its end"));
     return true;
@@ -508,6 +512,20 @@ void GsakReader::readAttributes(const QByteArray &key, GsakCache &cache)
         cache.attributes.emplace_back(sqlite3_column_int(c.stmt, 1), sqlite3_column_int(c.stmt, 2));
 }
 
+void GsakReader::readImages(const QByteArray &key, GsakCache &cache)
+{
+    // The link first: it holds no blank, so the line reads back whatever the rest says.
+    const auto line = [this](Cursor &c, int first) {
+        return (text(c, first).trimmed() + QLatin1Char(' ') + text(c, first + 1).simplified()).trimmed();
+    };
+    if (m_cacheImages)
+        for (bool at = m_cacheImages->seek(key); at && m_cacheImages->key == key; at = m_cacheImages->step())
+            cache.cacheImages << line(*m_cacheImages, 1);
+    if (m_logImages)
+        for (bool at = m_logImages->seek(key); at && m_logImages->key == key; at = m_logImages->step())
+            cache.logImages << line(*m_logImages, 1);
+}
+
 int GsakReader::percent() const
 {
     return m_total > 0 ? int(std::min<qint64>(99, m_read * 100 / m_total)) : 0;
@@ -530,6 +548,12 @@ QList<std::pair<QString, QString>> GsakReader::ignored()
     while (c.step())
         out.append({text(c, 0).trimmed(), text(c, 1)});
     return out;
+}
+
+QList<std::pair<QString, QString>> GsakReader::ignoredOf(const QString &path)
+{
+    GsakReader reader;
+    return reader.open(path) ? reader.ignored() : QList<std::pair<QString, QString>>();
 }
 
 QStringList GsakReader::notRead() const

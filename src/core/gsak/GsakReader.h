@@ -58,6 +58,8 @@ public:
     const std::vector<GsakCustomColumn> &customColumns() const { return m_customColumns; }
     // The caches the database lists as ignored (its Ignore table): code and name.
     QList<std::pair<QString, QString>> ignored();
+    // The same of the database a path names (none when it cannot be read).
+    static QList<std::pair<QString, QString>> ignoredOf(const QString &path);
     void close();
 
 private:
@@ -78,14 +80,15 @@ private:
     void readAttributes(const QByteArray &key, GsakCache &cache);
     bool prepareCustom();
     void readCustom(const QByteArray &key, GsakCache &cache);
+    void readImages(const QByteArray &key, GsakCache &cache);
     QString checkedDate(const QString &value);
 
     sqlite3 *m_db = nullptr;
     QStringList m_tables;
-    std::unique_ptr<Cursor> m_caches, m_corrected, m_waypoints, m_logs, m_attributes;
     std::unique_ptr<Cursor> m_custom;
     std::vector<GsakCustomColumn> m_customColumns;
     std::vector<int> m_customPlaces;   // each custom column's place in m_custom's row, -1 none
+    std::unique_ptr<Cursor> m_caches, m_corrected, m_waypoints, m_logs, m_attributes, m_cacheImages, m_logImages;
     int m_memoFrom = -1;   // the first CacheMemo column in the caches' row
     int m_memoColumns[6];  // LongDescription, ShortDescription, Url, Hints, UserNote, TravelBugs: their places, -1 missing
     qint64 m_total = 0;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <expat.h>
 
+#include "core/gsak/GsakColumns.h"
 #include "core/library/GPXhelper.h"
 
 namespace {
@@ -220,8 +221,9 @@ const OtherField kOpencachingFields[] = {{"type", 3}, {"size", 4}};
 const OtherField kOpencachingRatings[] = {{"difficulty", 5}, {"terrain", 6}};
 const OtherField kTerraFields[] = {{"name", 0},    {"owner", 2},        {"style", 3}, {"size", 4},
                                    {"country", 7}, {"state", 8}, {"description", 10}, {"hint", 11}};
-const char *const kGsakFields[8] = {"Parent",   "LatBeforeCorrect", "LonBeforeCorrect", "UserNote",
-                                   "FavPoints", "UserFound",        "DNFDate",          "Child_ByGSAK"};
+const char *const kGsakFields[11] = {"Parent",       "LatBeforeCorrect", "LonBeforeCorrect", "UserNote",
+                                    "FavPoints",    "UserFound",        "DNFDate",          "Child_ByGSAK",
+                                    "GcNote",       "UserFlag",         "Lock"};
 
 // An attribute's number: digits only (blanks around them allowed); false for anything else.
 bool attributeNumber(const char *text, int &out)
@@ -417,7 +419,34 @@ struct GPXReader::State {
     bool haveGroundspeak = false, haveOc = false, haveOcCom = false, haveTerra = false;
     Dialect logsDialect = Dialect::Groundspeak;   // the extension whose logs are read
     std::array<bool, 4> haveLog{};
-    std::array<bool, 8> haveGsakField{};
+    std::array<bool, 11> haveGsakField{};
+    std::vector<char> haveOwnColumn;   // of GsakColumns::gpxElements, by place
+
+    // A column GSAK keeps beside a cache, as the program's export writes it
+    // (GsakColumns::gpxElements): read into the waypoint's own columns.
+    bool beginOwnColumn(const Name &n)
+    {
+        const auto &elements = GsakColumns::gpxElements();
+        const bool gsak = inGsakNamespace(n);
+        if (!gsak && !inTrovellaNamespace(n))
+            return false;
+        haveOwnColumn.resize(elements.size(), 0);
+        for (std::size_t i = 0; i < elements.size(); ++i) {
+            if (haveOwnColumn[i] || elements[i].gsak != gsak || !sameName(n.local, n.localSize, elements[i].element))
+                continue;
+            // The flag and the lock are the extension's true or false, read with the note below.
+            if (qstrcmp(elements[i].column, "userflag") == 0 || qstrcmp(elements[i].column, "locked") == 0)
+                return false;
+            // Room for every one, so the text read goes where it was pointed to.
+            wpt.ownColumns.reserve(elements.size() + wpt.ownColumns.size());
+            wpt.ownColumns.emplace_back(QLatin1String(elements[i].column), QString());
+            haveOwnColumn[i] = 1;
+            beginField(&wpt.ownColumns.back().second, &ownFieldRead);
+            return true;
+        }
+        return false;
+    }
+    bool ownFieldRead = false;
     bool haveBugName = false;
     bool haveSolverField = false;   // the flag of a solver field (each is read whole)
     // The user columns a cache may carry, far beyond what a user makes.
@@ -499,6 +528,7 @@ struct GPXReader::State {
     {
         haveGsak = true;
         haveGsakField.fill(false);
+        haveOwnColumn.assign(haveOwnColumn.size(), 0);
         stack.push_back(Gsak);
     }
 
@@ -748,12 +778,15 @@ void GPXReader::State::startElement(const char *rawName, const char **atts)
             return;
         break;
     case Gsak:
+        if (beginOwnColumn(n))
+            return;
         if (!inGsakNamespace(n))
             break;
         {
-            QString *targets[8] = {&wpt.gsakParent, &wpt.latBeforeCorrect, &wpt.lonBeforeCorrect, &wpt.userNote,
-                                   &wpt.favPoints,  &wpt.userFound,        &wpt.dnfDate,          &wpt.userMade};
-            for (int i = 0; i < 8; ++i) {
+            QString *targets[11] = {&wpt.gsakParent, &wpt.latBeforeCorrect, &wpt.lonBeforeCorrect, &wpt.userNote,
+                                    &wpt.favPoints,  &wpt.userFound,        &wpt.dnfDate,          &wpt.userMade,
+                                    &wpt.gcNote,     &wpt.userFlag,         &wpt.lock};
+            for (int i = 0; i < 11; ++i) {
                 if (!haveGsakField[std::size_t(i)] && sameName(n.local, n.localSize, kGsakFields[i])) {
                     beginField(targets[i], &haveGsakField[std::size_t(i)]);
                     return;
@@ -959,6 +992,9 @@ void GPXWaypoint::clear()
     userFound.clear();
     dnfDate.clear();
     userMade.clear();
+    gcNote.clear();
+    userFlag.clear();
+    lock.clear();
     hasSolver = false;
     solverNames.clear();
     solverValues.clear();

@@ -83,6 +83,11 @@ struct GPXWaypoint {
     QString userFound;
     QString dnfDate;
     QString userMade;
+    // The note as phone apps and other managers write it (taken when there is no
+    // UserNote), and the user's flag and lock, as written.
+    QString gcNote;
+    QString userFlag;
+    QString lock;
     // The program's own extension: the cache's solver sheet (variables' names
     // and texts, the coordinates, the conditions), as written; hasSolver says
     // the file carried one, so that it takes the place of the library's.

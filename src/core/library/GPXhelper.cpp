@@ -9,6 +9,7 @@
 #include <QIODevice>
 #include <QXmlStreamWriter>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <vector>
@@ -16,7 +17,9 @@
 #include "core/database/Attributes.h"
 #include "core/database/CacheQueries.h"
 #include "core/database/Columns.h"
+#include "core/database/TourOrder.h"
 #include "core/database/tvDatabase.h"
+#include "core/gsak/GsakColumns.h"
 #include "core/library/FileKind.h"
 #include "core/library/LibraryManager.h"
 #include "core/database/UserColumns.h"
@@ -394,6 +397,11 @@ bool ListStatement(Library &library, const QString &listName, int limit, QString
         sql = SmartListManager::CreateSmartSQL(library, rs->field(QStringLiteral("XMLdescription")), limit);
         return true;
     }
+    // A list with a tour is written in its order.
+    if (!TourOrder::codes(*db, listName).isEmpty()) {
+        sql = TourOrder::orderedSelection(QLatin1Char('\'') + escaped + QLatin1Char('\'')) + limitText;
+        return true;
+    }
     sql = QStringLiteral("select * from waypoints where gcid in (select gcid from cacheinlists where cachekeyid="
                          "(select cachekeyid from cachelistkeys where cachelistname='")
           + escaped + QStringLiteral("'))") + limitText;
@@ -566,9 +574,34 @@ void MakeGSAKFields(QXmlStreamWriter &xml, const RecordSet &row)
     };
     const QString found = momentOf("lastfound");
     const QString dnf = momentOf("lastdnf");
-    if (!posted && note.trimmed().isEmpty() && favourites.isEmpty() && found.isEmpty() && dnf.isEmpty())
+    // The user's flag and lock as the extension's true/false; nothing when the cache has none.
+    const auto yesNo = [&](const char *column) {
+        const QString v = storedFlag(row, QLatin1String(column));
+        if (v.isEmpty())
+            return v;
+        return v == QLatin1String("1") || v.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0
+                   ? QStringLiteral("true")
+                   : QStringLiteral("false");
+    };
+    const QString flag = yesNo("userflag");
+    const QString lock = yesNo("locked");
+    // What a GSAK database kept of the user's own beside the cache (its added columns); the
+    // flag and the lock are written as the extension's true or false above.
+    std::vector<std::pair<const GsakColumns::GpxElement *, QString>> own;
+    for (const GsakColumns::GpxElement &e : GsakColumns::gpxElements()) {
+        if (qstrcmp(e.column, "userflag") == 0 || qstrcmp(e.column, "locked") == 0)
+            continue;
+        const QString value = row.columnIndex(QLatin1String(e.column)) < 0 ? QString() : row.field(QLatin1String(e.column));
+        if (!value.isEmpty())
+            own.emplace_back(&e, value);
+    }
+    if (!posted && note.trimmed().isEmpty() && favourites.isEmpty() && found.isEmpty() && dnf.isEmpty() && flag.isEmpty()
+        && lock.isEmpty() && own.empty())
         return;
     xml.writeStartElement(GsakNamespace, QStringLiteral("wptExtension"));
+    // The program's own namespace, on the extension that holds its elements.
+    if (std::any_of(own.begin(), own.end(), [](const auto &o) { return !o.first->gsak; }))
+        xml.writeNamespace(TrovellaNamespace, QStringLiteral("trovella"));
     if (posted) {
         writeTextElement(xml, GsakNamespace, QStringLiteral("LatBeforeCorrect"), oldLatitude);
         writeTextElement(xml, GsakNamespace, QStringLiteral("LonBeforeCorrect"), oldLongitude);
@@ -577,6 +610,10 @@ void MakeGSAKFields(QXmlStreamWriter &xml, const RecordSet &row)
         writeTextElement(xml, GsakNamespace, QStringLiteral("FavPoints"), favourites);
     if (!note.trimmed().isEmpty())
         writeTextElement(xml, GsakNamespace, QStringLiteral("UserNote"), note);
+    if (!flag.isEmpty())
+        writeTextElement(xml, GsakNamespace, QStringLiteral("UserFlag"), flag);
+    if (!lock.isEmpty())
+        writeTextElement(xml, GsakNamespace, QStringLiteral("Lock"), lock);
     if (!dnf.isEmpty()) {
         writeTextElement(xml, GsakNamespace, QStringLiteral("DNF"),
                          dnf > found ? QStringLiteral("true") : QStringLiteral("false"));
@@ -584,6 +621,11 @@ void MakeGSAKFields(QXmlStreamWriter &xml, const RecordSet &row)
     }
     if (!found.isEmpty())
         writeTextElement(xml, GsakNamespace, QStringLiteral("UserFound"), found);
+    // The note once more where phone apps and other managers read the personal note.
+    if (!note.trimmed().isEmpty())
+        writeTextElement(xml, GsakNamespace, QStringLiteral("GcNote"), note);
+    for (const auto &[e, value] : own)
+        writeTextElement(xml, e->gsak ? GsakNamespace : TrovellaNamespace, QLatin1String(e->element), value);
     xml.writeEndElement();
 }
 

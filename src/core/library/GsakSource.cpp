@@ -86,6 +86,11 @@ void fillUsersLayer(const GsakCache &c, GPXWaypoint &w)
             w.ownColumns.emplace_back(QLatin1String(col.target), c.field(QLatin1String(col.name)));
     if (c.corrected)
         w.ownColumns.emplace_back(QStringLiteral("correctedby"), c.correctedBy.trimmed());
+    // The images GSAK knew of, as their links (a log's with the log's id first).
+    if (!c.cacheImages.isEmpty())
+        w.ownColumns.emplace_back(QStringLiteral("cacheimages"), c.cacheImages.join(QLatin1Char('\n')));
+    if (!c.logImages.isEmpty())
+        w.ownColumns.emplace_back(QStringLiteral("logimages"), c.logImages.join(QLatin1Char('\n')));
 }
 
 } // namespace

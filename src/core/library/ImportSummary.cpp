@@ -22,7 +22,8 @@ QString ImportSummary::text() const
                                                        {refreshed, QT_TRANSLATE_NOOP("ImportSummary", "%1 refreshed")},
                                                        {skipped, QT_TRANSLATE_NOOP("ImportSummary", "%1 skipped")},
                                                        {failed, QT_TRANSLATE_NOOP("ImportSummary", "%1 not stored")},
-                                                       {locked, QT_TRANSLATE_NOOP("ImportSummary", "%1 locked, left as they were")}};
+                                                       {locked, QT_TRANSLATE_NOOP("ImportSummary", "%1 locked, left as they were")},
+                                                       {ignored, QT_TRANSLATE_NOOP("ImportSummary", "%1 ignored")}};
         for (const auto &[n, words] : byKind)
             if (n > 0)
                 kinds << said(words).arg(n);

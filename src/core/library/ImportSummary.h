@@ -21,6 +21,7 @@ struct ImportSummary {
     int skipped = 0;    // caches the library held, left as they were (Skip)
     int failed = 0;     // caches that could not be stored (each told)
     int locked = 0;     // caches the library held locked, left as they were (even by Replace)
+    int ignored = 0;    // caches on the ignore list, neither added nor refreshed
     int waypoints = 0;  // additional waypoints of caches (a companion "-wpts" file)
     qint64 changeRun = 0;   // the run's number in the change record (ChangeRecord); 0: it recorded no change
     // A document whose list would have had a name the library keeps for itself
@@ -30,7 +31,7 @@ struct ImportSummary {
     // table or column its version lacks or this import does not know, values cut.
     QStringList notRead;
 
-    int caches() const { return added + refreshed + skipped + failed + locked; }
+    int caches() const { return added + refreshed + skipped + failed + locked + ignored; }
     // "12 caches (3 new, 9 refreshed), 7 waypoints from 9876543.zip",
     // "Import of x.gpx cancelled", "No caches from x.gpx"; a renamed list is said at
     // the end: "3 caches (3 new) from 12345678.gpx, into the list "All (12345678)"

@@ -13,7 +13,9 @@
 #include "core/edits/ImportError.h"
 #include "core/library/LibraryManager.h"
 #include "core/challenges/ChallengeStore.h"
+#include "core/library/IgnoreList.h"
 #include "core/solver/SolverStore.h"
+#include "core/stats/GroupFinds.h"
 
 namespace LibraryCopy {
 
@@ -333,6 +335,10 @@ void CopyJob::begin()
         if (!db.begin())
             throw ImportError(db.errorMessage());
         m_work->began = true;
+        // What the user ignores is ignored in the other library too.
+        QString ignoreError;
+        if (!IgnoreList::copyInto(m_source.connection(), db, &ignoreError))
+            throw ImportError(QStringLiteral("Error: insert into ignorelist\n") + ignoreError);
     } catch (const ImportError &e) {
         fail(e.message());
     }
@@ -438,6 +444,8 @@ void copyOne(CopyJob::Work &w, Library &source, Library &target, const QString &
         throw ImportError(QStringLiteral("Error: insert into challengerules\n") + sheetError);
     if (!UserColumns::copyInto(source.connection(), db, code, &sheetError))
         throw ImportError(QStringLiteral("Error: insert into usercolumnvalues\n") + sheetError);
+    if (!GroupFinds::copyInto(source.connection(), db, code, &sheetError))
+        throw ImportError(QStringLiteral("Error: insert into peoplefinds\n") + sheetError);
 }
 
 } // namespace

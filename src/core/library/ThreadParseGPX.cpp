@@ -18,7 +18,9 @@
 #include "core/platform/DebugInfo.h"
 #include "core/platform/MakerSite.h"
 #include "core/database/tvDatabase.h"
+#include "core/gsak/GsakReader.h"
 #include "core/library/GPXhelper.h"
+#include "core/library/IgnoreList.h"
 #include "core/edits/ImportError.h"
 #include "core/library/LibraryManager.h"
 #include "core/library/PocketQuery.h"
@@ -318,6 +320,12 @@ void fillFromFile(const GPXWaypoint &w, const QString &code, DatabaseRecord &rec
     }
     if (!w.userNote.isEmpty())
         rec.setColumn(QStringLiteral("usernote"), w.userNote);
+    else if (!w.gcNote.isEmpty())
+        rec.setColumn(QStringLiteral("usernote"), w.gcNote);
+    // The user's flag and lock where the file sets them ("false", as most files write, leaves them as they were).
+    for (const auto &[column, value] : {std::pair{"userflag", &w.userFlag}, std::pair{"locked", &w.lock}})
+        if (value->trimmed() == QLatin1String("1") || value->trimmed().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
+            rec.setColumn(QLatin1String(column), value->trimmed());
     // The site's numbers and the favourite points (nothing when the file has none: a refresh keeps what was there).
     const std::pair<const char *, const QString *> numbers[] = {
         {"cacheid", &w.cacheId}, {"ownerid", &w.ownerId}, {"favpoints", &w.favPoints}};
@@ -643,7 +651,9 @@ bool ThreadParseGPX::stepOnce()
         m_lastProgress = progress;
         emit this->progress(progress);
     }
-    if (m_wpt.recordMade && !isCompanion(m_wpt)) {
+    if (passIgnored(m_wpt)) {
+        // On the ignore list: passed by.
+    } else if (m_wpt.recordMade && !isCompanion(m_wpt)) {
         // The row the worker made is taken over whole, not copied; the one it
         // replaces goes back with the waypoint, to be freed by the worker.
         std::swap(rec, m_wpt.record);
@@ -734,6 +744,7 @@ void ThreadParseGPX::startParsing(const QString &member, const QString &memberLi
     m_queryRefresh = false;
     m_membersBefore.clear();
     m_undo.changesFrom(ChangeRecord::nextRowId(*m_library));
+    takeIgnoreList(path);
     if (m_companion) {
         listname = QStringLiteral("All");
         cachekeyid = 0;
@@ -743,6 +754,38 @@ void ThreadParseGPX::startParsing(const QString &member, const QString &memberLi
     m_nextOwnLogId = 0;
     DebugInfo::ad(QStringLiteral("Importing ") + fileName + QStringLiteral(" into ") + listname);
     m_phase = Phase::Reading;
+}
+
+void ThreadParseGPX::takeIgnoreList(const QString &path)
+{
+    SqlDatabase &db = m_library->connection();
+    if (!GsakReader::databaseOf(path).isEmpty()) {
+        // What the GSAK user ignored stays ignored here, as part of the import.
+        std::vector<IgnoreList::Entry> listed;
+        const QString now = nowTextThisSecond();
+        for (const auto &[code, name] : GsakReader::ignoredOf(path))
+            listed.push_back({code, name, now});
+        m_undo.ignoredFrom(IgnoreList::firstRow(db));
+        QString error;
+        if (!IgnoreList::addImported(db, listed, nullptr, &error))
+            throw ImportError(QCoreApplication::translate("ThreadParseGPX", "Error: ")
+                              + QStringLiteral("insert into ignorelist\n") + error);
+    }
+    m_ignored = IgnoreList::codes(db);
+}
+
+// Whether the import passes the waypoint by: a cache on the ignore list, or a
+// waypoint of one (a pocket query's companion: the cache's code with another
+// two letters in front), which has no cache to belong to.
+bool ThreadParseGPX::isIgnored(const GPXWaypoint &w) const
+{
+    if (m_ignored.isEmpty())
+        return false;
+    const QString code = w.name.trimmed();
+    if (m_ignored.contains(LibraryManager::storedCode(code)))
+        return true;
+    return !w.hasCache && code.size() > 2 && w.type.trimmed().startsWith(QLatin1String("Waypoint|"), Qt::CaseInsensitive)
+           && m_ignored.contains(QStringLiteral("GC") + code.mid(2));
 }
 
 void ThreadParseGPX::openDocumentList(const QString &path, const QString &listBase, const QString &fileName)
@@ -947,6 +990,22 @@ bool ThreadParseGPX::isCompanion(const GPXWaypoint &w)
     return found;
 }
 
+bool ThreadParseGPX::passIgnored(const GPXWaypoint &w)
+{
+    if (!isIgnored(w))
+        return false;
+    // Neither added nor refreshed; its additional waypoints are passed by with it. One
+    // the library holds stays in the file's list, as a duplicate left as it was does.
+    if (w.hasCache) {
+        const QString code = LibraryManager::storedCode(w.name.trimmed());
+        ++m_summary.ignored;
+        m_skipped.insert(code);
+        if (LibraryManager::FindWayPoint(*m_library, code))
+            joinDocumentList(code);
+    }
+    return true;
+}
+
 void ThreadParseGPX::ParseWPT(const GPXWaypoint &w)
 {
     if (isCompanion(w)) {
@@ -990,20 +1049,8 @@ void ThreadParseGPX::storeCache(const GPXWaypoint &w)
     if (added == LibraryManager::Added::Stored || added == LibraryManager::Added::Refreshed)
         storeAttributes(w, rec.column(QStringLiteral("gcid")).toString(), added == LibraryManager::Added::Refreshed);
     // Nothing of a cache that was not stored is stored.
-    if (added != LibraryManager::Added::Failed && !LibraryManager::isAll(listname)) {
-        LibraryManager::AddWaypointToPlaylist(*m_library, rec.column(QStringLiteral("gcid")).toString(), listname);
-        if (m_queryRefresh) {
-            // The query brings it again: no longer marked.
-            const QString sql = QStringLiteral("update cacheinlists set notinrefresh=0 where cachekeyid=?1 and gcid=?2");
-            SqlStatement *clear = m_library->statements().get(sql);
-            if (clear) {
-                clear->bindInt(1, cachekeyid);
-                clear->bindText(2, rec.column(QStringLiteral("gcid")).toString());
-            }
-            if (!clear || !clear->exec())
-                throw ImportError(QCoreApplication::translate("ThreadParseGPX", "Error: ") + sql + QLatin1Char('\n') + m_library->connection().errorMessage());
-        }
-    }
+    if (added != LibraryManager::Added::Failed)
+        joinDocumentList(rec.column(QStringLiteral("gcid")).toString());
     if (added == LibraryManager::Added::Stored)
         m_undo.newRowStored(SpatialIndex::Of::Caches, rec.column(QStringLiteral("waypointid")).toLongLong());
 }
@@ -1024,6 +1071,24 @@ void ThreadParseGPX::storeUserColumns(const GPXWaypoint &w, const QString &code)
         if (!e.value.isEmpty() && !UserColumns::putValue(db, id, code, e.value, &error, &m_library->statements()))
             throw ImportError(QStringLiteral("Error: insert into usercolumnvalues\n") + error);
     }
+}
+
+void ThreadParseGPX::joinDocumentList(const QString &code)
+{
+    if (LibraryManager::isAll(listname))
+        return;
+    LibraryManager::AddWaypointToPlaylist(*m_library, code, listname);
+    if (!m_queryRefresh)
+        return;
+    // The query brings it again: no longer marked.
+    const QString sql = QStringLiteral("update cacheinlists set notinrefresh=0 where cachekeyid=?1 and gcid=?2");
+    SqlStatement *clear = m_library->statements().get(sql);
+    if (clear) {
+        clear->bindInt(1, cachekeyid);
+        clear->bindText(2, code);
+    }
+    if (!clear || !clear->exec())
+        throw ImportError(QCoreApplication::translate("ThreadParseGPX", "Error: ") + sql + QLatin1Char('\n') + m_library->connection().errorMessage());
 }
 
 void ThreadParseGPX::storeAttributes(const GPXWaypoint &w, const QString &code, bool replace)

@@ -98,6 +98,13 @@ public:
     // its first two letters is a cache of the library (stored earlier in this
     // import or before it).
     bool isCompanion(const GPXWaypoint &w);
+    // The ignore list as the document starts (a GSAK database's own listed first).
+    void takeIgnoreList(const QString &path);
+    bool isIgnored(const GPXWaypoint &w) const;
+    // Passes the waypoint by when it is ignored (counted, when a cache); true then.
+    bool passIgnored(const GPXWaypoint &w);
+    // The cache joins the document's list (and, refreshed by its pocket query, is no longer marked as gone).
+    void joinDocumentList(const QString &code);
     // Stores an additional waypoint of a cache: its parent is the cache the
     // GSAK extension names, or the one whose code is the waypoint's with "GC"
     // for its first two letters. The first of a parent's waypoints in a
@@ -191,6 +198,7 @@ private:
     QHash<QString, QString> m_childrenBefore;
     QSet<QString> m_skipped;       // caches the run skipped as duplicates
     QHash<QString, qint64> m_userColumnIds;   // the user columns met in the document, by lower-case name
+    QSet<QString> m_ignored;       // the codes on the ignore list
     ImportSummary m_summary;       // what the run did so far
     ImportSummary m_beforeDocument;   // the same when the current document began (a broken one is taken back)
     ImportSummary m_lastSummary;

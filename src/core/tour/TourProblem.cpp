@@ -1,6 +1,7 @@
 #include "core/tour/TourProblem.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <utility>
 
@@ -9,6 +10,7 @@ namespace {
 // Above this many nodes the distances are worked out when asked for, not kept.
 constexpr int kMatrixNodes = 4000;
 constexpr int kNeighbourCount = 10;
+constexpr double kRadians = 3.14159265358979323846 / 180.0;
 
 } // namespace
 
@@ -23,6 +25,11 @@ TourProblem::TourProblem(std::vector<GeoShapes::Point> points, End end, double d
     m_nodes = m_end == End::Last ? n : n + 1;
     if (n == 0)
         m_nodes = 0;
+    m_unit.reserve(m_points.size());
+    for (const GeoShapes::Point &p : m_points) {
+        const double lat = p.lat * kRadians, lon = p.lon * kRadians;
+        m_unit.push_back({std::cos(lat) * std::cos(lon), std::cos(lat) * std::sin(lon), std::sin(lat)});
+    }
     if (m_nodes > 0 && m_nodes <= kMatrixNodes) {
         m_matrix.assign(static_cast<size_t>(m_nodes) * m_nodes, 0.0);
         for (int a = 0; a < m_nodes; ++a)
@@ -52,7 +59,11 @@ double TourProblem::pointDistance(int a, int b) const
     const int pa = pointOf(a), pb = pointOf(b);
     if (pa < 0 || pb < 0)
         return 0.0;
-    return distance(pa, pb);
+    // The great circle through the chord between the two points on the unit sphere (as the haversine, fewer sines).
+    const auto &u = m_unit[size_t(pa)], &v = m_unit[size_t(pb)];
+    const double dx = u[0] - v[0], dy = u[1] - v[1], dz = u[2] - v[2];
+    const double half = std::min(1.0, std::sqrt(dx * dx + dy * dy + dz * dz) / 2);
+    return 2.0 * GeoShapes::kEarthRadiusKm * std::asin(half) * m_detour;
 }
 
 double TourProblem::cost(int a, int b) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <vector>
 
 #include "core/tools/GeoShapes.h"
@@ -44,6 +45,7 @@ private:
     void makeNeighbours();
 
     std::vector<GeoShapes::Point> m_points;
+    std::vector<std::array<double, 3>> m_unit;   // each point on the unit sphere
     End m_end;
     double m_detour;
     int m_nodes = 0;

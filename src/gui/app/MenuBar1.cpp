@@ -145,6 +145,8 @@ void MenuBar1::Untitled0()
     open->menuAction()->setObjectName(QStringLiteral("FileOpen"));
     addItem(m, QStringLiteral("UntitledSeparator"), QStringLiteral("-"));
     addItem(m, QStringLiteral("FileExport"), tr("Export..."), QStringLiteral("Cmd+E"));
+    addItem(m, QStringLiteral("FileImportFindsOf"), tr("Import Finds Of..."));
+    addItem(m, QStringLiteral("FileBackUpLibrary"), tr("Back Up Library..."));
     addItem(m, QStringLiteral("UntitledSeparator4"), QStringLiteral("-"));
     QAction *quit = addItem(m, QStringLiteral("FileQuit"), tr("&Quit"), QStringLiteral("Cmd+Q"));
     quit->setMenuRole(QAction::QuitRole);
@@ -203,6 +205,7 @@ void MenuBar1::Untitled3()
     addItem(m, QStringLiteral("ToolsChallenges"), tr("Challenges..."));
     addItem(m, QStringLiteral("ToolsComposeLogs"), tr("Compose Logs..."));
     addItem(m, QStringLiteral("ToolsPlanTour"), tr("Plan Tour..."));
+    addItem(m, QStringLiteral("ToolsIgnoreList"), tr("Ignore List..."));
     QAction *update = addItem(m, QStringLiteral("mnuCheck4Update"), tr("Check For &Updates..."));
     update->setMenuRole(QAction::ApplicationSpecificRole);
     QAction *debug = addItem(m, QStringLiteral("mnuDebug"), tr("Debug..."));

@@ -6,6 +6,7 @@
 #include "gui/controls/Pictures.h"
 #include "gui/export/ExportManager.h"
 #include "gui/export/FileExportDialog.h"
+#include "gui/library/LibraryFlows.h"
 #include "gui/maps/MapView.h"
 #include "core/database/Columns.h"
 #include "core/smartlists/SmartListManager.h"
@@ -17,6 +18,7 @@
 #include "gui/tools/frmChallenges.h"
 #include "gui/tools/frmComposeLogs.h"
 #include "gui/tools/frmPlanTour.h"
+#include "gui/tools/frmIgnoreList.h"
 #include "gui/tools/frmStatistics.h"
 
 #include <QDir>
@@ -330,12 +332,15 @@ void Pellow1::Open()
     if (!tvDatabase::isReadOnly()) {
         UpdateDatabase();
         DebugInfo::ad(QStringLiteral("Cleaning up database"));
-        tvDatabase::DatabaseCleanup();
+        tvDatabase::StartupCleanup();
         // The clean-up met a damaged page, and the user chose to quit.
         if (m_quitRequested)
             return;
     }
     prepMainWindow();
+    // The ratings are looked at once the window shows (the look reads every cache).
+    if (!tvDatabase::isReadOnly())
+        tvDatabase::mendRatingsLater();
     MenuBar1::ViewPlotvistas()->setChecked(Preferences::settings().prefShowMap);
 
     m_started = true;
@@ -601,6 +606,7 @@ void Pellow1::_ApplicationAddMenuHandlers()
         {"ToolsChallenges", &Pellow1::_ToolsChallenges_Action},
         {"ToolsComposeLogs", &Pellow1::_ToolsComposeLogs_Action},
         {"ToolsPlanTour", &Pellow1::_ToolsPlanTour_Action},
+        {"ToolsIgnoreList", &Pellow1::_ToolsIgnoreList_Action},
         {"mnuAbout", &Pellow1::_mnuAbout_Action},
         {"mnuCheck4Update", &Pellow1::_mnuCheck4Update_Action},
         {"FileOpenOpenLOC", &Pellow1::_FileOpenOpenLOC_Action},
@@ -617,6 +623,8 @@ void Pellow1::_ApplicationAddMenuHandlers()
         {"WindowCloseMainWindow", &Pellow1::_WindowCloseMainWindow_Action},
         {"EditDeleteCaches", &Pellow1::_EditDeleteCaches_Action},
         {"FileExport", &Pellow1::_FileExport_Action},
+        {"FileImportFindsOf", &Pellow1::_FileImportFindsOf_Action},
+        {"FileBackUpLibrary", &Pellow1::_FileBackUpLibrary_Action},
         {"HelpTrovellaHelp", &Pellow1::_HelpTrovellaHelp_Action},
         {"HelpTrovellaManual", &Pellow1::_HelpTrovellaManual_Action},
         {"GPSKnownWorkingDevices", &Pellow1::_GPSKnownWorkingDevices_Action},
@@ -685,6 +693,12 @@ bool Pellow1::_ToolsPlanTour_Action()
     return true;
 }
 
+bool Pellow1::_ToolsIgnoreList_Action()
+{
+    showWindow(WindowAccessor::instance<frmIgnoreList>());
+    return true;
+}
+
 bool Pellow1::_ViewViewOptions_Action()
 {
     // The column chooser, not modal: the main window stays usable beside it.
@@ -739,6 +753,18 @@ bool Pellow1::_FileNewSmartPlaylist_Action()
 bool Pellow1::_FileExport_Action()
 {
     showWindow(FileExportDialog::instance());
+    return true;
+}
+
+bool Pellow1::_FileImportFindsOf_Action()
+{
+    LibraryFlows::importFindsOf(MainWindow::exists() ? MainWindow::instance() : nullptr);
+    return true;
+}
+
+bool Pellow1::_FileBackUpLibrary_Action()
+{
+    LibraryFlows::backUp(MainWindow::exists() ? MainWindow::instance() : nullptr);
     return true;
 }
 

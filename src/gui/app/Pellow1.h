@@ -49,6 +49,7 @@ public:
     bool _ToolsChallenges_Action();       // Tools > Challenges...
     bool _ToolsComposeLogs_Action();      // Tools > Compose Logs...
     bool _ToolsPlanTour_Action();         // Tools > Plan Tour...
+    bool _ToolsIgnoreList_Action();       // Tools > Ignore List...
     bool _mnuAbout_Action();
     bool _mnuCheck4Update_Action();
     bool _FileOpenOpenLOC_Action();
@@ -65,6 +66,8 @@ public:
     bool _WindowCloseMainWindow_Action();
     bool _EditDeleteCaches_Action();
     bool _FileExport_Action();
+    bool _FileImportFindsOf_Action();
+    bool _FileBackUpLibrary_Action();
     bool _HelpTrovellaHelp_Action();
     bool _HelpTrovellaManual_Action();
     bool _GPSKnownWorkingDevices_Action();

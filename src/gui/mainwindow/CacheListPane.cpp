@@ -1,5 +1,6 @@
 #include "gui/mainwindow/CacheListPane.h"
 #include "workspace/Commands.h"
+#include "workspace/IgnoreCommands.h"
 #include "workspace/ShownList.h"
 
 #include "core/Library.h"
@@ -62,7 +63,7 @@ bool isAll(const QString &name)
 }
 
 const char *const kCoordContextCaptions =
-    "Set Cache As Home Coordinates,-,View Logs...,Show Cache in Google Maps, #visit#,-,Copy to Cachelist...,Copy to Library...,-,Edit,Delete";
+    "Set Cache As Home Coordinates,-,View Logs...,Show Cache in Google Maps, #visit#,-,Copy to Cachelist...,Copy to Library...,-,Lock,Unlock,Ignore,-,Edit,Delete";
 // The menu's items as shown (the menu shows each caption translated).
 [[maybe_unused]] const char *const kCoordContextShown[] = {
     QT_TRANSLATE_NOOP("MainWindow", "Set Cache As Home Coordinates"),
@@ -71,6 +72,9 @@ const char *const kCoordContextCaptions =
     QT_TRANSLATE_NOOP("MainWindow", "Visit GC Webpage"),
     QT_TRANSLATE_NOOP("MainWindow", "Copy to Cachelist..."),
     QT_TRANSLATE_NOOP("MainWindow", "Copy to Library..."),
+    QT_TRANSLATE_NOOP("MainWindow", "Lock"),
+    QT_TRANSLATE_NOOP("MainWindow", "Unlock"),
+    QT_TRANSLATE_NOOP("MainWindow", "Ignore"),
     QT_TRANSLATE_NOOP("MainWindow", "Edit"),
     QT_TRANSLATE_NOOP("MainWindow", "Delete"),
 };
@@ -436,7 +440,22 @@ void CacheListPane::ContextualMenu1_Action(const QString &item)
         setHomeFromCache(code);
     } else if (same(item, QStringLiteral("Delete"))) {
         DeleteCoordFromList();
+    } else if (same(item, QStringLiteral("Lock")) || same(item, QStringLiteral("Unlock")) || same(item, QStringLiteral("Ignore"))) {
+        lockOrIgnoreSelected(item);
     }
+}
+
+void CacheListPane::lockOrIgnoreSelected(const QString &item)
+{
+    Library *library = shownLibrary();
+    const QStringList codes = m_w.shownList().selectedCodes();
+    if (!library || codes.isEmpty())
+        return;
+    const Outcome o = same(item, QStringLiteral("Ignore")) ? IgnoreCommands::add(*library, codes, library->now())
+                                                           : IgnoreCommands::setLocked(*library, codes, same(item, QStringLiteral("Lock")));
+    m_w.StatusWindowUpdate(o.done ? o.summary : o.messages.join(QLatin1Char(' ')), 0);
+    if (!o.done && !o.messages.isEmpty())
+        Dialogs::msgBox(o.messages.join(QLatin1Char('\n')), &m_w);
 }
 
 void CacheListPane::setHomeFromCache(const QString &code)

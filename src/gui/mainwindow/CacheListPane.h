@@ -75,6 +75,8 @@ public:
 
 private:
     void setHomeFromCache(const QString &code);
+    // The selected caches locked, unlocked or put on the ignore list (the menu's item).
+    void lockOrIgnoreSelected(const QString &item);
     void copySelectedToList();
     // Copies the selected caches into another library the user chooses
     // (opened beside the current one, then closed) and says what it did.

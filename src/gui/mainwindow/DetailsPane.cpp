@@ -23,6 +23,7 @@
 #include "workspace/UserColumnCommands.h"
 #include "settings/Preferences.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <QFrame>
@@ -30,9 +31,13 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTimer>
 #include <QTextEdit>
 #include <QToolButton>
 #include "gui/shown/ShownForms.h"
+#include "workspace/TourCommands.h"
 
 namespace {
 
@@ -101,6 +106,7 @@ void DetailsPane::loadDetails(int row)
         showHeader(QString());
         m_w.waypointMenu->showing(QString());
         m_w.txtDescription->clear();
+        m_pendingLogs.clear();
         m_w.txtLogs->clear();
         return;
     }
@@ -110,7 +116,7 @@ void DetailsPane::loadDetails(int row)
     m_detailsCode = code;
     showHeader(code);
     showDescription(code);
-    m_w.txtLogs->setPlainText(loadLogs(code));
+    showLogs(code);
     if (Preferences::settings().prefShowMap)
         MapView::instance()->LoadCache(code);
 }
@@ -209,25 +215,55 @@ void DetailsPane::showDescription(const QString &code)
         m_w.txtDescription->setHtml(html);
 }
 
-QString DetailsPane::loadLogs(const QString &code)
+QStringList DetailsPane::loadLogs(const QString &code)
 {
     const std::optional<std::vector<CacheQueries::Log>> logs = CacheQueries::detailLogs(code);
     if (!logs)
-        return QString();
-    QString text;
+        return {};
+    QStringList texts;
+    texts.reserve(qsizetype(logs->size()) + 1);
     // What the newest refresh that changed the cache changed, above its logs.
     if (Library *library = shownLibrary())
         if (const std::optional<ChangeRecord::Run> changed = ChangeRecord::ofCache(*library, code)) {
             QStringList what;
             for (const ChangeRecord::Change &c : changed->changes)
                 what << ChangeRecord::heading(c.what) + QStringLiteral(": ") + c.text();
-            text += tr("Changed by the refresh from %1 (%2):").arg(changed->source, changed->at) + QLatin1Char('\n')
-                    + what.join(QLatin1Char('\n')) + QStringLiteral("\n\n");
+            texts << tr("Changed by the refresh from %1 (%2):").arg(changed->source, changed->at) + QLatin1Char('\n')
+                         + what.join(QLatin1Char('\n')) + QStringLiteral("\n\n");
         }
     for (const CacheQueries::Log &l : *logs)
-        text += tr("%1 on %2 by %3").arg(l.type, CachePage::logWhen(l), l.finder) + QLatin1Char('\n') + l.text
-                + QStringLiteral("\n\n");
-    return text;
+        texts << tr("%1 on %2 by %3").arg(l.type, CachePage::logWhen(l), l.finder) + QLatin1Char('\n') + l.text
+                     + QStringLiteral("\n\n");
+    return texts;
+}
+
+void DetailsPane::showLogs(const QString &code)
+{
+    // The first logs are shown at once; the rest of a long history follows a
+    // part at a time, the window answering in between.
+    m_pendingLogs = loadLogs(code);
+    m_pendingFrom = std::min<qsizetype>(kLogsAtOnce, m_pendingLogs.size());
+    m_w.txtLogs->document()->setUndoRedoEnabled(false);
+    m_w.txtLogs->setPlainText(QStringList(m_pendingLogs.mid(0, m_pendingFrom)).join(QString()));
+    if (m_pendingFrom < m_pendingLogs.size())
+        QTimer::singleShot(0, this, [this, generation = ++m_logsGeneration] { appendLogs(generation); });
+    else
+        m_pendingLogs.clear();
+}
+
+void DetailsPane::appendLogs(quint64 generation)
+{
+    if (generation != m_logsGeneration || m_pendingLogs.isEmpty())
+        return;   // another cache is shown meanwhile
+    const qsizetype to = std::min<qsizetype>(m_pendingFrom + kLogsAStep, m_pendingLogs.size());
+    QTextCursor end(m_w.txtLogs->document());
+    end.movePosition(QTextCursor::End);
+    end.insertText(QStringList(m_pendingLogs.mid(m_pendingFrom, to - m_pendingFrom)).join(QString()));
+    m_pendingFrom = to;
+    if (m_pendingFrom < m_pendingLogs.size())
+        QTimer::singleShot(0, this, [this, generation] { appendLogs(generation); });
+    else
+        m_pendingLogs.clear();
 }
 
 void DetailsPane::popUpDetails_Action()
@@ -277,6 +313,9 @@ void DetailsPane::showHeader(const QString &code)
         const double degrees = ListColumns::bearing(p.prefHomeLat, p.prefHomeLong, h->latitude, h->longitude);
         state << tr("%1 %2 from home").arg(distanceText(miles, p.prefDisplayUnits), ListColumns::bearingText(degrees));
     }
+    // In the tour of the list shown: the leg to it.
+    if (const auto leg = TourCommands::legTo(*shownLibrary(), m_w.shownList().list(), code))
+        state << TourCommands::legText(*leg);
     m_w.lblFoundState->setText(state.join(QStringLiteral(" \u00b7 ")));
     m_hint = h->hint;
     showHint();

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 class MainWindow;
 
@@ -29,6 +30,8 @@ public:
     void btnDecodeHint_Action();
     // The hint as the pane shows it now (ciphered until Decode is pressed).
     bool hintDecoded() const { return m_hintDecoded; }
+    // Whether every log of the cache shown is in the logs side (a long history is laid out a part at a time).
+    bool logsComplete() const { return m_pendingLogs.isEmpty(); }
 
 private:
     // The head of the pane for the cache `code` (empty: none).
@@ -44,11 +47,20 @@ private:
     // The values of the user's columns of the cache, a paragraph; empty when it has none.
     QString userColumnsHtml(const QString &code);
     QString detailsHtml(const QString &code);
-    QString loadLogs(const QString &code);
+    // The texts of the logs side: what the newest refresh changed, then each log, newest first.
+    QStringList loadLogs(const QString &code);
+    // The logs side for the cache `code`: its first logs at once, the rest added by appendLogs.
+    void showLogs(const QString &code);
+    void appendLogs(quint64 generation);
 
     MainWindow &m_w;
     QString m_detailsCode;   // the cache the pane shows
     QString m_hint;          // its hint as stored (plain text)
     bool m_hintDecoded = false;
     int m_dragStartHeight = 0;   // the pane's height as the drag of its bar began
+    static constexpr qsizetype kLogsAtOnce = 60;   // texts shown with the cache
+    static constexpr qsizetype kLogsAStep = 60;    // texts added at each turn of the window's loop
+    QStringList m_pendingLogs;   // the texts of the logs side while some are still to be added
+    qsizetype m_pendingFrom = 0; // the first of them not yet added
+    quint64 m_logsGeneration = 0;   // counts the caches shown, so a step for an earlier one stops
 };

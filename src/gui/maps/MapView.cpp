@@ -26,6 +26,7 @@
 #include "core/database/CacheQueries.h"
 #include "core/database/MapWorker.h"
 #include "core/database/OfflineTiles.h"
+#include "core/database/TourOrder.h"
 #include "workspace/CacheListModel.h"
 #include "gui/maps/MapPage.h"
 #include "core/database/tvDatabase.h"
@@ -541,6 +542,8 @@ void MapView::MapViewer_DocumentComplete()
     MapViewer->show();
     if (!waiting)
         ProcessGCID.clear();
+    if (m_listPage)
+        showTour();
     repaint();
 }
 
@@ -814,6 +817,17 @@ bool MapView::watchList()
     connect(model, &QAbstractItemModel::modelReset, this, &MapView::ListChanged);
     connect(model, &QAbstractItemModel::rowsRemoved, this, &MapView::ListChanged);
     connect(model, &QAbstractItemModel::rowsInserted, this, &MapView::ListChanged);
+    // Cells changed: a tour given or taken back changes the numbers (drawn once they have all changed).
+    connect(model, &QAbstractItemModel::dataChanged, this, [this] {
+        if (m_tourDirty)
+            return;
+        m_tourDirty = true;
+        QTimer::singleShot(0, this, [this] {
+            m_tourDirty = false;
+            if (m_listPage && !m_loading)
+                showTour();
+        });
+    });
     return true;
 }
 
@@ -829,6 +843,19 @@ void MapView::ListChanged()
         UpdateList();
         MapViewer->runScript(QStringLiteral("window.trovellaMap && trovellaMap.refresh()"));
     });
+}
+
+void MapView::showTour()
+{
+    ShownWindow *main = mainWindow();
+    const QString list = main ? main->listShown() : QString();
+    Library *library = shownLibrary();
+    QJsonArray stops;
+    if (library && !list.isEmpty() && !LibraryManager::isAll(list))
+        for (const TourOrder::Stop &s : TourOrder::stops(library->connection(), list))
+            stops.append(QJsonArray{s.latitude, s.longitude, s.number, s.code});
+    MapViewer->runScript(QStringLiteral("window.trovellaMap && trovellaMap.tour(")
+                         + QString::fromUtf8(QJsonDocument(stops).toJson(QJsonDocument::Compact)) + QLatin1Char(')'));
 }
 
 void MapView::companionsChanged()
@@ -883,6 +910,7 @@ void MapView::UpdateList()
     if (every ? m_worker->showEveryCache(conn) : m_worker->showList(conn, std::move(codes)))
         m_listDirty = false;
     showListShape();
+    showTour();
 }
 
 void MapView::showListShape()

@@ -237,6 +237,8 @@ protected:
     void UpdateList();
     // The page draws the polygons and routes the list shown is made of (none for another list).
     void showListShape();
+    // The page draws the tour of the list shown as a numbered line (none without a tour).
+    void showTour();
     void AskView(const QString &title);
     // What a frame is asked for: the page to open, a selection to show, the whole list.
     enum class FrameFor { Page, Select, List };
@@ -267,6 +269,7 @@ private:
     bool m_listPage = false;          // the page asked for last is the map of the list
     bool m_loading = false;           // a page is loading
     bool m_listDirty = true;          // the list shown changed since the worker was told
+    bool m_tourDirty = false;         // the list's cells changed since its tour was drawn
     QPointer<QAbstractItemModel> m_listModel;
     MapWorker *m_worker = nullptr;
     SqlDatabase *m_workerLibrary = nullptr;

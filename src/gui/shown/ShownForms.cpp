@@ -5,6 +5,7 @@
 #include <QFileInfo>
 
 #include "core/database/CacheListReader.h"
+#include "core/database/RatingsLook.h"
 #include "core/library/ThreadParseGPX.h"
 #include "core/platform/Notice.h"
 #include "workspace/Commands.h"
@@ -296,6 +297,18 @@ bool DatabaseCleanup(bool userAsked, bool emptyRatings)
 {
     Library *library = shownLibrary();
     return library && DatabaseCleanup(*library, userAsked, emptyRatings);
+}
+
+bool StartupCleanup()
+{
+    Library *library = shownLibrary();
+    return library && StartupCleanup(*library);
+}
+
+void mendRatingsLater()
+{
+    if (Library *library = shownLibrary(); library && !library->isReadOnly())
+        RatingsLook::mendLater(*library);
 }
 
 QString buildQuery(const QString &listName, const QString &searchText, const QString &extraColumns)

@@ -93,6 +93,9 @@ bool sqlQuery(const QString &sql);
 void UpdateDatabase();
 [[nodiscard]] std::optional<int> getNewWaypointID();
 bool DatabaseCleanup(bool userAsked = false, bool emptyRatings = true);
+bool StartupCleanup();
+// The ratings' part of the clean-up, looked at behind the window (RatingsLook::mendLater).
+void mendRatingsLater();
 QString buildQuery(const QString &listName, const QString &searchText, const QString &extraColumns = QString());
 QString getField(const QString &code, const QString &column);
 QString listingUrl(const QString &code);

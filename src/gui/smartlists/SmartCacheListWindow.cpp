@@ -40,6 +40,8 @@
 #include "core/database/Attributes.h"
 #include "core/database/SmartRules.h"
 #include "gui/smartlists/AttributeChooser.h"
+#include "gui/smartlists/PeopleChooser.h"
+#include "workspace/GroupCommands.h"
 #include "core/tools/CoordinateText.h"
 #include "gui/shown/ShownForms.h"
 #include "workspace/Commands.h"
@@ -134,7 +136,9 @@ const char *const kShownTerms[] = {
     QT_TRANSLATE_NOOP("SmartListTerms", "after"), QT_TRANSLATE_NOOP("SmartListTerms", "within the last"),
     QT_TRANSLATE_NOOP("SmartListTerms", "never"), QT_TRANSLATE_NOOP("SmartListTerms", "yes"),
     QT_TRANSLATE_NOOP("SmartListTerms", "no"), QT_TRANSLATE_NOOP("SmartListTerms", "at least"),
-    QT_TRANSLATE_NOOP("SmartListTerms", "is empty")};
+    QT_TRANSLATE_NOOP("SmartListTerms", "is empty"),
+    QT_TRANSLATE_NOOP("SmartListTerms", "Found by"), QT_TRANSLATE_NOOP("SmartListTerms", "none of"),
+    QT_TRANSLATE_NOOP("SmartListTerms", "any of")};
 
 QString shownTerm(const QString &term)
 {
@@ -482,28 +486,44 @@ void SmartCacheListWindow::showRuleValue(int row)
     QPushButton *choose = btnPlace(row);
     const SmartRules::Value value = SmartRules::valueOf(label, key(popOperation(row)));
     // A value of another kind than the row held is typed anew.
-    if (m_ruleValue[size_t(row - 1)] != int(value))
+    if (m_ruleValue[size_t(row - 1)] != int(value)) {
         data->setText(QString());
+        m_attributes[size_t(row - 1)].clear();
+    }
     m_ruleValue[size_t(row - 1)] = int(value);
     const bool shown = !popLabel(row)->isHidden();
     const int top = winRect(popLabel(row)).top();
+    // Attributes and people are chosen in a window of their own, and shown by name.
+    const bool chosen = value == SmartRules::Value::Attributes || value == SmartRules::Value::People;
     data->setVisible(shown && value != SmartRules::Value::None);
-    data->setReadOnly(value == SmartRules::Value::Attributes);
-    setWinRect(data, 344, top, value == SmartRules::Value::Attributes ? 112 : 182, 22);
+    data->setReadOnly(chosen);
+    setWinRect(data, 344, top, chosen ? 112 : 182, 22);
     data->raise();
     switch (value) {
     case SmartRules::Value::Day: data->setPlaceholderText(tr("YYYY-MM-DD")); break;
     case SmartRules::Value::Days: data->setPlaceholderText(tr("days")); break;
     case SmartRules::Value::Count: data->setPlaceholderText(tr("points")); break;
-    case SmartRules::Value::Attributes: data->setPlaceholderText(tr("none chosen")); break;
+    case SmartRules::Value::Attributes:
+    case SmartRules::Value::People: data->setPlaceholderText(tr("none chosen")); break;
     case SmartRules::Value::None: data->setPlaceholderText(QString()); break;
     }
-    choose->setVisible(shown && value == SmartRules::Value::Attributes);
-    if (value == SmartRules::Value::Attributes) {
+    choose->setVisible(shown && chosen);
+    if (chosen) {
         setWinRect(choose, 462, top, 64, 20);
         choose->raise();
-        setAttributes(row, m_attributes[size_t(row - 1)]);
     }
+    if (value == SmartRules::Value::Attributes)
+        setAttributes(row, m_attributes[size_t(row - 1)]);
+    else if (value == SmartRules::Value::People)
+        setPeople(row, m_attributes[size_t(row - 1)]);
+}
+
+void SmartCacheListWindow::setPeople(int row, const QString &names)
+{
+    // The rule keeps the names as the library does; the row shows them so.
+    m_attributes[size_t(row - 1)] = SmartRules::readPeople(names).join(QLatin1Char(','));
+    txtData(row)->setText(SmartRules::readPeople(names).join(QStringLiteral(", ")));
+    txtData(row)->setCursorPosition(0);
 }
 
 void SmartCacheListWindow::setAttributes(int row, const QString &choices)
@@ -747,8 +767,11 @@ void SmartCacheListWindow::loadSmartPlaylist(const QString &description)
     if (const auto read = SmartListManager::readSmartXML(description)) {
         for (int i = 1; i <= std::min(rules, int(read->rules.size())); ++i) {
             const auto &rule = read->rules[size_t(i - 1)];
-            if (SmartRules::valueOf(key(popLabel(i)), key(popOperation(i))) == SmartRules::Value::Attributes)
+            const SmartRules::Value value = SmartRules::valueOf(key(popLabel(i)), key(popOperation(i)));
+            if (value == SmartRules::Value::Attributes)
                 setAttributes(i, rule.adj);
+            else if (value == SmartRules::Value::People)
+                setPeople(i, rule.adj);
         }
     }
     // A window that already showed more rows keeps only the description's.
@@ -776,7 +799,8 @@ SmartListManager::SmartListRules SmartCacheListWindow::rules() const
                     rule.point = GeoShapes::Point{at.latitude, at.longitude};
             }
         }
-        if (SmartRules::valueOf(rule.noun, rule.operation) == SmartRules::Value::Attributes)
+        const SmartRules::Value value = SmartRules::valueOf(rule.noun, rule.operation);
+        if (value == SmartRules::Value::Attributes || value == SmartRules::Value::People)
             rule.adj = m_attributes[size_t(i - 1)];
         r.rules.push_back(rule);
     }
@@ -921,7 +945,8 @@ bool SmartCacheListWindow::placesReadable()
             static const char *const says[] = {"", QT_TR_NOOP("Type the day as YYYY-MM-DD, as in 2021-03-01."),
                                                QT_TR_NOOP("Type the number of days, 1 or more."),
                                                QT_TR_NOOP("Type the number of favourite points, 0 or more."),
-                                               QT_TR_NOOP("Choose at least one attribute.")};
+                                               QT_TR_NOOP("Choose at least one attribute."),
+                                               QT_TR_NOOP("Choose at least one person.")};
             Dialogs::msgBox(tr(says[int(SmartRules::valueOf(rule.noun, rule.operation))]), this);
             txtData(i)->setFocus();
             return false;
@@ -953,6 +978,13 @@ void SmartCacheListWindow::btnPlace_Action(int index)
     if (index < 1 || index > btnPlace.count())
         return;
     const QString label = key(popLabel(index));
+    if (groupOf(label) == FieldGroup::Rule && SmartRules::valueOf(label, key(popOperation(index))) == SmartRules::Value::People) {
+        Library *library = shownLibrary();
+        const QStringList people = library ? GroupCommands::people(*library) : QStringList();
+        if (const auto chosen = PeopleChooser::choose(people, SmartRules::readPeople(m_attributes[size_t(index - 1)]), this))
+            setPeople(index, chosen->join(QLatin1Char(',')));
+        return;
+    }
     if (groupOf(label) == FieldGroup::Rule) {
         const auto now = SmartRules::readAttributes(m_attributes[size_t(index - 1)]);
         if (const auto chosen = AttributeChooser::choose(now.value_or(std::vector<SmartRules::AttributeChoice>()), this))

@@ -176,6 +176,8 @@ private:
     void showRuleValue(int row);
     // An attributes rule's choice ("id:1,id:0"), shown by name in txtData.
     void setAttributes(int row, const QString &choices);
+    // A "Found by" rule's people ("Ann,Bob"), kept for the rule and shown by name.
+    void setPeople(int row, const QString &names);
     // The rows are fit to be kept: a point that cannot be read, or a polygon or
     // route without its file, is said (the editor stays open).
     bool placesReadable();

@@ -3,6 +3,8 @@
 
 #include <QFileDialog>
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QTableWidget>
 #include <QPushButton>
 #include <QTextBrowser>
 #include <QUrl>
@@ -31,8 +33,17 @@ frmStatistics::frmStatistics(QWidget *parent) : QWidget(parent, Qt::Window)
     buttons->addWidget(btnSave);
     buttons->addStretch();
     buttons->addWidget(btnClose);
+    // The finds of the people the user caches with, side by side (when the library keeps any).
+    lblPeople = new QLabel(tr("The group's finds side by side:"), this);
+    lblPeople->setObjectName(QStringLiteral("lblPeople"));
+    tblPeople = new QTableWidget(this);
+    tblPeople->setObjectName(QStringLiteral("tblPeople"));
+    tblPeople->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    tblPeople->setMinimumHeight(160);
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(txtPage);
+    layout->addWidget(txtPage, 3);
+    layout->addWidget(lblPeople);
+    layout->addWidget(tblPeople, 1);
     layout->addLayout(buttons);
     connect(txtPage, &QTextBrowser::anchorClicked, this, &frmStatistics::txtPage_AnchorClicked);
     connect(btnSave, &QPushButton::clicked, this, &frmStatistics::btnSave_Action);
@@ -51,6 +62,25 @@ void frmStatistics::refresh()
         return;   // told by the core as it read
     m_page = StatisticsCommands::page(*stats, tr("My finds"), true, FindStats::Words::Shown);
     txtPage->setHtml(QString::fromUtf8(m_page));
+    showPeople(GroupCommands::compare(*library, {}, nullptr));
+}
+
+void frmStatistics::showPeople(const GroupCommands::Comparison &c)
+{
+    lblPeople->setVisible(!c.people.isEmpty());
+    tblPeople->setVisible(!c.people.isEmpty());
+    tblPeople->clear();
+    tblPeople->setColumnCount(int(c.people.size()));
+    tblPeople->setRowCount(int(c.rows.size()));
+    tblPeople->setHorizontalHeaderLabels(c.people);
+    for (int r = 0; r < int(c.rows.size()); ++r) {
+        tblPeople->setVerticalHeaderItem(r, new QTableWidgetItem(c.rows[size_t(r)].label));
+        for (int p = 0; p < c.rows[size_t(r)].values.size(); ++p) {
+            auto *cell = new QTableWidgetItem(c.rows[size_t(r)].values.at(p));
+            cell->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            tblPeople->setItem(r, p, cell);
+        }
+    }
 }
 
 void frmStatistics::txtPage_AnchorClicked(const QUrl &url)

@@ -3,7 +3,11 @@
 #include <QString>
 #include <QWidget>
 
+#include "workspace/GroupCommands.h"
+
+class QLabel;
 class QPushButton;
+class QTableWidget;
 class QTextBrowser;
 class QUrl;
 
@@ -21,6 +25,9 @@ public:
     QTextBrowser *txtPage;
     QPushButton *btnSave;
     QPushButton *btnClose;
+    // The finds of the people the library keeps, a column a person (hidden when it keeps none).
+    QLabel *lblPeople;
+    QTableWidget *tblPeople;
 
     // The page made again from the library.
     void refresh();
@@ -33,6 +40,8 @@ public slots:
     void btnClose_Action();
 
 private:
+    void showPeople(const GroupCommands::Comparison &comparison);
+
     QByteArray m_page;
     QString m_lastGapList;
 };

@@ -39,6 +39,8 @@ const std::vector<Menu> &theBar()
             {"FileOpen", "Open...", ""},
             {"UntitledSeparator", "-", ""},
             {"FileExport", "Export...", "Cmd+E"},
+            {"FileImportFindsOf", "Import Finds Of...", ""},
+            {"FileBackUpLibrary", "Back Up Library...", ""},
             {"UntitledSeparator4", "-", ""},
             {"FileQuit", "&Quit", "Cmd+Q"}}},
         {"EditMenu", "&Edit", {
@@ -68,6 +70,7 @@ const std::vector<Menu> &theBar()
             {"ToolsChallenges", "Challenges...", ""},
             {"ToolsComposeLogs", "Compose Logs...", ""},
             {"ToolsPlanTour", "Plan Tour...", ""},
+            {"ToolsIgnoreList", "Ignore List...", ""},
             {"mnuCheck4Update", "Check For &Updates...", ""},
             {"mnuDebug", "Debug...", ""},
             {"UntitledSeparator9", "-", ""},

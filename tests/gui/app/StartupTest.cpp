@@ -981,3 +981,38 @@ TEST(WindowPlace, AnOlderPlaceBeyondTheScreenOpensWithinIt)
             << w->frameGeometry().height();
     });
 }
+
+TEST(Startup, EmptyRatingsAreMendedBehindTheShownWindow)
+{
+    TestHome home;
+    const QString path = libraryWithCaches(home, 3);
+    {
+        SqlDatabase db;
+        db.setDatabaseFile(path);
+        ASSERT_TRUE(db.connect());
+        db.execute("update waypoints set difficulty='2.5', terrain='' where gcid='GC1'");
+        db.execute("update waypoints set difficulty='', terrain='4' where gcid='GC2'");
+        db.execute("update waypoints set difficulty='1.5', terrain='3' where gcid='GC3'");
+        ASSERT_TRUE(db.commit());
+    }
+    const auto ratings = [&path] {
+        SqlDatabase other;
+        other.setDatabaseFile(path);
+        if (!other.connect())
+            return QString();
+        QStringList out;
+        for (auto rs = other.select("select gcid, difficulty, terrain from waypoints order by gcid"); !rs->eof(); rs->moveNext())
+            out << rs->field("gcid") + ":" + rs->field("difficulty") + "/" + rs->field("terrain");
+        return out.join(' ');
+    };
+
+    TestApp app;
+    app.start();
+    ASSERT_TRUE(app->startupComplete());
+    EXPECT_TRUE(MainWindow::instance()->isVisible());
+    // Mended and saved (another connection reads it), the other ratings as they were, nothing said.
+    ASSERT_TRUE(TestApp::runUntil([&] { return ratings() == "GC1:2.5/0 GC2:0/4 GC3:1.5/3"; })) << ratings().toStdString();
+    EXPECT_TRUE(ModalScript::shownTexts().isEmpty()) << ModalScript::shownTexts().join(" / ").toStdString();
+    ASSERT_TRUE(TestApp::runUntil([] { return !MainWindow::instance()->isRefreshing(); }));
+    EXPECT_EQ(MainWindow::instance()->CoordList->rowCount(), 3);
+}

@@ -99,10 +99,12 @@ struct ContextMenuTest : MainWindowTest {
 
 // ---------------------------------------------------------------- cache-row menu
 
-TEST_F(ContextMenuTest, TheCacheRowMenuHasItsElevenEntriesAndOpensOverASelectedRow)
+TEST_F(ContextMenuTest, TheCacheRowMenuHasItsEntriesAndOpensOverASelectedRow)
 {
+    // The eleven entries of old, and Lock, Unlock and Ignore before Edit and Delete.
     const QStringList expected = {"Set Cache As Home Coordinates", "-", "View Logs...", "Show Cache in Google Maps",
-                                  "Visit GC Webpage", "-", "Copy to Cachelist...", "Copy to Library...", "-", "Edit", "Delete"};
+                                  "Visit GC Webpage", "-", "Copy to Cachelist...", "Copy to Library...", "-", "Lock",
+                                  "Unlock", "Ignore", "-", "Edit", "Delete"};
     EXPECT_EQ(captions(w->ContextualMenu1), expected);
 
     const QRect cell = w->CoordList->visualRect(w->CoordList->model()->index(1, 0));

@@ -5,6 +5,7 @@
 #include "OpenedUrls.h"
 #include "UserInput.h"
 
+#include <QDate>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
@@ -21,6 +22,7 @@
 #include "core/database/Attributes.h"
 #include "gui/controls/AttributeIcons.h"
 #include "gui/mainwindow/DetailsBrowser.h"
+#include "gui/mainwindow/DetailsPane.h"
 
 namespace {
 
@@ -436,4 +438,53 @@ TEST_F(CachePageTest, TheUsersOwnWaypointsAreMarked)
     EXPECT_TRUE(text.contains("Final Location (mine)\nS10001")) << text.toStdString();
     EXPECT_TRUE(text.contains("Parking Area\nPK0001")) << "a waypoint of the file is not marked";
     EXPECT_EQ(text.count("(mine)"), 1);
+}
+
+TEST_F(CachePageTest, AThousandLogsAreAllShownNewestFirstWhileTheWindowAnswers)
+{
+    // GC1's logs: "Log 0" the newest, one a day back to "Log 999"; GC2 a few of its own.
+    tvDatabase::db->execute(
+        "with recursive n(i) as (select 0 union all select i+1 from n where i<999) "
+        "insert into logs (logid,gcid,foundType,FoundBy,FoundDate,FoundNote) "
+        "select 5000+i, 'GC1', 'Found it', 'Finder '||i, date('2026-12-10', '-'||i||' days'), 'Log '||i||'.' from n");
+    for (int i = 0; i < 3; ++i)
+        addLog(QStringLiteral("GC2"), QStringLiteral("Write note"), QStringLiteral("Plain"),
+               QStringLiteral("2026-12-0%1").arg(i + 1), QStringLiteral("Plain log %1.").arg(i));
+    ASSERT_TRUE(tvDatabase::db->commit());
+    QString expected;
+    for (int i = 0; i < 1000; ++i)
+        expected += QStringLiteral("Found it on %1 by Finder %2\nLog %2.\n\n")
+                        .arg(QDate(2026, 12, 10).addDays(-i).toString(Qt::ISODate))
+                        .arg(i);
+
+    // The cache is shown at once with its newest logs; the rest follow while the window's loop turns.
+    int turns = 0;
+    QTimer probe;
+    QObject::connect(&probe, &QTimer::timeout, [&turns] { ++turns; });
+    probe.start(0);
+    showCache(QStringLiteral("GC1"));
+    EXPECT_EQ(w->lblCacheTitle->text(), "GC1 \u00b7 Mill");
+    const QString first = w->txtLogs->toPlainText();
+    EXPECT_TRUE(first.startsWith("Found it on 2026-12-10 by Finder 0\nLog 0.\n\n")) << first.left(80).toStdString();
+    EXPECT_TRUE(expected.startsWith(first));
+    EXPECT_LT(first.size(), expected.size());
+    QElapsedTimer waited;
+    waited.start();
+    while (!w->detailsPane().logsComplete() && waited.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    ASSERT_TRUE(w->detailsPane().logsComplete());
+    EXPECT_GT(turns, 5);
+    EXPECT_EQ(w->txtLogs->toPlainText(), expected);
+
+    // Another cache chosen while the logs are being laid out: only its own logs are shown, then and later.
+    showCache(QStringLiteral("GC2"));
+    showCache(QStringLiteral("GC1"));
+    showCache(QStringLiteral("GC2"));
+    const QString plain = "Write note on 2026-12-03 by Plain\nPlain log 2.\n\nWrite note on 2026-12-02 by Plain\nPlain log 1.\n\n"
+                          "Write note on 2026-12-01 by Plain\nPlain log 0.\n\n";
+    EXPECT_EQ(w->txtLogs->toPlainText(), plain);
+    for (int i = 0; i < 50; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_TRUE(w->detailsPane().logsComplete());
+    EXPECT_EQ(w->txtLogs->toPlainText(), plain);
 }

@@ -33,7 +33,12 @@
 #include "gui/maps/MapView.h"
 #include "gui/maps/MapWebView.h"
 #include "gui/mainwindow/DetailsWaypointMenu.h"
+#include "gui/tools/frmPlanTour.h"
 #include "gui/tools/frmSolver.h"
+#include "core/database/Columns.h"
+#include "core/tools/GeoShapes.h"
+#include "workspace/Commands.h"
+#include <QHeaderView>
 #include "gui/tools/frmWaypoint.h"
 #include "gui/app/MenuBar1.h"
 #include "gui/platform/WindowAccessor.h"
@@ -920,4 +925,78 @@ TEST_F(MapOfTheList, AnAreaDrawnFromTheSolverJudgesItsCandidatesAndIsDrawnWithTh
     ASSERT_TRUE(waitUntil([m] { return m->LastCandidates.areas == 1 && m->LastCandidates.rest == 2; }));
     QTest::mouseClick(s->btnClose, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
     flushDeletes();
+}
+
+// A tour planned and applied as a user does it (Tools > Plan Tour..., Plan,
+// Apply): the list's "Tour" column numbers the caches and the list sorts by
+// it, the details pane says the leg to the cache selected, and the map draws
+// the tour as a numbered line through the caches in that order; Edit > Undo
+// takes the line away.
+TEST_F(MapOfTheList, APlannedTourIsTheListsTourColumnTheDetailsLegAndTheMapsNumberedLine)
+{
+    // Six caches along a street, listed out of order.
+    ASSERT_TRUE(Commands::makeList(*shownLibrary(), "Day", {"GCT05", "GCT00", "GCT03", "GCT01", "GCT04", "GCT02"}).done);
+    // Every column the list can show, as the program starts with them.
+    w->CoordList->setColumnCount(Columns::AllListCount);
+    w->CoordList->setHeadings(Columns::allHeadingsText());
+    w->refreshCoordList(QStringLiteral("Day"));
+    w->finishRefresh();
+    MapView *m = openMap();
+    const auto shownTour = [&] {
+        return js(m, "trovellaMap.tourDrawn ? trovellaMap.tourDrawn.codes || [] : []").toStringList();
+    };
+    EXPECT_TRUE(shownTour().isEmpty());
+
+    ASSERT_TRUE(MenuBar1::dispatch("ToolsPlanTour"));
+    frmPlanTour *f = WindowAccessor::existing<frmPlanTour>();
+    ASSERT_NE(f, nullptr);
+    const auto click = [](QPushButton *b) {
+        ASSERT_TRUE(b->isEnabled()) << b->objectName().toStdString();
+        QTest::mouseClick(b, Qt::LeftButton, Qt::NoModifier, b->rect().center());
+    };
+    f->txtFrom->setText("GCT00");
+    f->txtTo->setText("free");
+    click(f->btnPlan);
+    ASSERT_TRUE(f->plan());
+    const QStringList planned = f->plan()->codes();
+    ASSERT_EQ(planned, QStringList({"GCT00", "GCT01", "GCT02", "GCT03", "GCT04", "GCT05"}));
+    click(f->btnApply);
+
+    // The list sorted by its "Tour" column, as a click on its heading sorts it.
+    const int tour = Columns::position(Columns::Id::Tour);
+    ASSERT_EQ(w->CoordList->model()->headerData(tour, Qt::Horizontal).toString(), "Tour");
+    emit w->CoordList->header()->sectionClicked(tour);
+    QStringList rows;
+    ASSERT_TRUE(waitUntil([&] {
+        rows.clear();
+        for (int r = 0; r < w->CoordList->rowCount(); ++r)
+            rows << w->CoordList->cell(r, 0) + '=' + w->CoordList->cell(r, tour);
+        return rows.size() == 6 && rows.first().startsWith("GCT00");
+    }));
+    EXPECT_EQ(rows, QStringList({"GCT00=1", "GCT01=2", "GCT02=3", "GCT03=4", "GCT04=5", "GCT05=6"}));
+
+    // The details pane: the leg to the cache selected.
+    clickRow(m, "GCT02");
+    const double km = GeoShapes::distanceKm({46.0, 7.006}, {46.0, 7.012});
+    const QString leg = QString("Leg 3 of 6: %1 km from GCT01, bearing 90° E").arg(km, 0, 'f', 2);
+    EXPECT_TRUE(waitUntil([&] { return w->lblFoundState->text().endsWith(leg); })) << w->lblFoundState->text().toStdString();
+
+    // The map's line: through the caches where they are, in the tour's order, each numbered.
+    ASSERT_TRUE(waitUntil([&] { return shownTour() == planned; })) << shownTour().join(",").toStdString();
+    const QVariantList points = js(m, "trovellaMap.tourDrawn.points").toList();
+    ASSERT_EQ(points.size(), 6);
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_NEAR(points[i].toList().value(0).toDouble(), 46.0, 1e-9);
+        EXPECT_NEAR(points[i].toList().value(1).toDouble(), 7.0 + 0.006 * i, 1e-9);
+    }
+    EXPECT_EQ(js(m, "Array.from(document.querySelectorAll('.tour-number')).map(function(e){return e.textContent}).join(',')")
+                  .toString(),
+              "1,2,3,4,5,6");
+    EXPECT_EQ(js(m, "document.querySelectorAll('.tour-line').length").toInt(), 1);
+
+    // Undo: no tour, no line, no numbers.
+    ASSERT_TRUE(MenuBar1::dispatch("EditUndo"));
+    EXPECT_TRUE(waitUntil([&] { return shownTour().isEmpty(); }));
+    EXPECT_EQ(js(m, "document.querySelectorAll('.tour-line').length").toInt(), 0);
+    EXPECT_TRUE(waitUntil([&] { return w->CoordList->cell(0, tour).isEmpty(); }));
 }

@@ -52,7 +52,7 @@ TEST_F(SmartEditorTest, TheEditorAtCreation)
                            "Distance from a point", "Distance from a cache", "Inside the polygon", "Along the route",
                            "Attributes", "Placed", "Last Found by anyone", "Found by me", "Last Log", "DNF by me",
                            "Corrected coordinates", "Personal note", "User waypoints", "Trackables",
-                           "Favourite points", "Owner is me", "Challenge"}));
+                           "Favourite points", "Owner is me", "Challenge", "Found by"}));
     EXPECT_EQ(w->popLabel(1)->currentText(), "GC Code");
     EXPECT_EQ(items(w->popOperation(1)), kStringOps);
     EXPECT_EQ(w->popOperation(1)->currentText(), "is");

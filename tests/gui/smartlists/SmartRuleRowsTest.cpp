@@ -1,6 +1,8 @@
 // The editor's name field and its rows of the rules on attributes, dates and
 // what a cache has, used as the user uses them; and the name asked for a list
 // drawn on the map. Each new list is selected in the library pane and shown.
+#include <QDialogButtonBox>
+#include <QFile>
 #include <QListWidget>
 #include <QPushButton>
 #include <functional>
@@ -10,6 +12,9 @@
 #include "core/database/Attributes.h"
 #include "gui/controls/UtilityButton.h"
 #include "gui/smartlists/AttributeChooser.h"
+#include "gui/smartlists/PeopleChooser.h"
+#include "gui/shown/Shown.h"
+#include "workspace/GroupCommands.h"
 #include "gui/smartlists/SmartListNameDialog.h"
 
 namespace {
@@ -179,6 +184,66 @@ TEST_F(SmartRuleRowsTest, ADrawnAreaIsNamedThenSelectedAndShown)
     EXPECT_EQ(smartListNames(), QStringList({"Around Pavia"}));
     EXPECT_EQ(selectedInPane(), "Around Pavia");
     EXPECT_EQ(codes(), QStringList({"GC5A1", "GC5A2"}));
+}
+
+TEST_F(SmartRuleRowsTest, FoundByOffersThePeopleTheLibraryKeepsAndListsTheCachesNoneOfThemFound)
+{
+    // Ann's My Finds: the Old Mill and the coast trail.
+    const QString file = home.path() + "/ann.gpx";
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        QByteArray gpx = "<?xml version=\"1.0\"?><gpx version=\"1.0\" xmlns=\"http://www.topografix.com/GPX/1/0\" "
+                         "xmlns:groundspeak=\"http://www.groundspeak.com/cache/1/0/1\">";
+        for (const char *code : {"GC5A1", "GC5A3"})
+            gpx += QByteArray("<wpt lat=\"45\" lon=\"9\"><name>") + code + "</name><groundspeak:cache><groundspeak:type>"
+                   "Traditional Cache</groundspeak:type><groundspeak:logs><groundspeak:log><groundspeak:date>"
+                   "2024-05-01T10:00:00Z</groundspeak:date><groundspeak:type>Found it</groundspeak:type>"
+                   "<groundspeak:finder>Ann</groundspeak:finder></groundspeak:log></groundspeak:logs>"
+                   "</groundspeak:cache></wpt>";
+        f.write(gpx + "</gpx>");
+    }
+    ASSERT_TRUE(GroupCommands::importFindsOf(*shownLibrary(), "Ann", {file}).done);
+    const auto tick = [](const QStringList &names) {
+        ModalScript::queueScript("PeopleChooser", [names](QWidget *window) {
+            auto *c = qobject_cast<PeopleChooser *>(window);
+            ASSERT_NE(c, nullptr);
+            ASSERT_EQ(c->lstPeople->count(), 1);
+            EXPECT_EQ(c->lstPeople->item(0)->text(), "Ann");
+            for (int i = 0; i < c->lstPeople->count(); ++i)
+                c->lstPeople->item(i)->setCheckState(names.contains(c->lstPeople->item(i)->text()) ? Qt::Checked
+                                                                                                  : Qt::Unchecked);
+            ui::click(c->buttons->button(QDialogButtonBox::Ok));
+        });
+    };
+    nextRun([&](SL *w) {
+        ui::type(w->txtName, "Not yet Ann's");
+        ui::pick(w->popLabel(1), "Found by");
+        EXPECT_EQ(items(w->popOperation(1)), QStringList({"none of", "any of"}));
+        EXPECT_TRUE(w->btnPlace(1)->isVisible());
+        EXPECT_TRUE(w->txtData(1)->isReadOnly());
+        // Nobody chosen: said, and the editor stays.
+        ui::click(w->btnOK);
+        ASSERT_TRUE(w->isVisible());
+        EXPECT_EQ(ModalScript::lastShown(), "Choose at least one person.");
+        tick({"Ann"});
+        ui::click(w->btnPlace(1));
+        EXPECT_EQ(w->txtData(1)->text(), "Ann");
+        ui::click(w->btnOK);
+    });
+    SmartCacheListWindow::AddSmartPlaylist();
+    settle();
+    EXPECT_EQ(codes(), QStringList({"GC5A2", "GC5A4", "GC5A5", "GC5A6"}));
+    // Edited: the person comes back ticked and shown; "any of" lists hers.
+    nextRun([&](SL *w) {
+        EXPECT_EQ(w->txtData(1)->text(), "Ann");
+        ui::pick(w->popOperation(1), "any of");
+        EXPECT_EQ(w->txtData(1)->text(), "Ann");
+        ui::click(w->btnOK);
+    });
+    SmartCacheListWindow::EditSmartCachelist("Not yet Ann's");
+    settle();
+    EXPECT_EQ(codes(), QStringList({"GC5A1", "GC5A3"}));
 }
 
 } // namespace
