@@ -979,6 +979,10 @@ Der Export wurde abgebrochen.</translation>
         <translation>Tour-Reihenfolge</translation>
     </message>
     <message>
+        <source>Edit Column Value</source>
+        <translation>Spaltenwert bearbeiten</translation>
+    </message>
+    <message>
         <source>Minutes at Cache</source>
         <translation>Minuten am Cache</translation>
     </message>
@@ -1901,6 +1905,14 @@ Die Caches stehen in der Liste „%1“.</translation>
             <numerusform>%n Datum außerhalb des gültigen Bereichs, leer gelassen</numerusform>
             <numerusform>%n Daten außerhalb des gültigen Bereichs, leer gelassen</numerusform>
         </translation>
+    </message>
+    <message>
+        <source>custom column &quot;%1&quot; (%2)</source>
+        <translation>eigene Spalte &quot;%1&quot; (%2)</translation>
+    </message>
+    <message>
+        <source>named twice</source>
+        <translation>doppelt benannt</translation>
     </message>
 </context>
 <context>
@@ -2912,6 +2924,72 @@ Möchten Sie Ihre Einstellungen zurücksetzen?</translation>
     <message>
         <source>The day sheet of %1 is in %2.</source>
         <translation>Das Tagesblatt mit %1 steht in %2.</translation>
+    </message>
+</context>
+<context>
+    <name>UserColumnCommands</name>
+    <message>
+        <source>%1 of %2 is set.</source>
+        <translation>%1 von %2 ist gesetzt.</translation>
+    </message>
+    <message>
+        <source>User Columns</source>
+        <translation>Benutzerspalten</translation>
+    </message>
+    <message>
+        <source>The user columns of %1 are set.</source>
+        <translation>Die Benutzerspalten von %1 sind gesetzt.</translation>
+    </message>
+</context>
+<context>
+    <name>UserColumns</name>
+    <message>
+        <source>Number</source>
+        <translation>Zahl</translation>
+    </message>
+    <message>
+        <source>Date</source>
+        <translation>Datum</translation>
+    </message>
+    <message>
+        <source>Yes/No</source>
+        <translation>Ja/Nein</translation>
+    </message>
+    <message>
+        <source>Text</source>
+        <translation>Text</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation>Ja</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>Nein</translation>
+    </message>
+    <message>
+        <source>A column needs a name.</source>
+        <translation>Eine Spalte braucht einen Namen.</translation>
+    </message>
+    <message>
+        <source>The column name is longer than %1 characters.</source>
+        <translation>Der Spaltenname ist länger als %1 Zeichen.</translation>
+    </message>
+    <message>
+        <source>The column name holds a control character.</source>
+        <translation>Der Spaltenname enthält ein Steuerzeichen.</translation>
+    </message>
+    <message>
+        <source>The library has no column named %1.</source>
+        <translation>Die Bibliothek hat keine Spalte namens %1.</translation>
+    </message>
+    <message>
+        <source>The column %1 is computed and cannot be edited.</source>
+        <translation>Die Spalte %1 ist berechnet und kann nicht bearbeitet werden.</translation>
+    </message>
+    <message>
+        <source>The column %1 takes a number.</source>
+        <translation>Die Spalte %1 nimmt eine Zahl.</translation>
     </message>
 </context>
 <context>

@@ -288,6 +288,14 @@
         <source>Decode</source>
         <translation>Entschlüsseln</translation>
     </message>
+    <message>
+        <source>(computed)</source>
+        <translation>(berechnet)</translation>
+    </message>
+    <message>
+        <source>User Columns:</source>
+        <translation>Benutzerspalten:</translation>
+    </message>
 </context>
 <context>
     <name>DetailsSplitter</name>
@@ -321,6 +329,10 @@
     <message>
         <source>Select All</source>
         <translation>Alle auswählen</translation>
+    </message>
+    <message>
+        <source>Edit User Columns...</source>
+        <translation>Benutzerspalten bearbeiten...</translation>
     </message>
 </context>
 <context>
