@@ -1192,6 +1192,14 @@ Der Export wurde abgebrochen.</translation>
         <source>The exchange folder could not be kept.</source>
         <translation>Der Austauschordner konnte nicht gespeichert werden.</translation>
     </message>
+    <message>
+        <source>1 value of a user column</source>
+        <translation>1 Wert einer Benutzerspalte</translation>
+    </message>
+    <message>
+        <source>%1 values of user columns</source>
+        <translation>%1 Werte von Benutzerspalten</translation>
+    </message>
 </context>
 <context>
     <name>ExportQueries</name>

@@ -38,6 +38,8 @@ QString counted(const QString &kind, int n)
          QT_TRANSLATE_NOOP("ExchangeCommands", "%1 challenge rules")},
         {"ignore", QT_TRANSLATE_NOOP("ExchangeCommands", "1 change of the ignore list"),
          QT_TRANSLATE_NOOP("ExchangeCommands", "%1 changes of the ignore list")},
+        {"column", QT_TRANSLATE_NOOP("ExchangeCommands", "1 value of a user column"),
+         QT_TRANSLATE_NOOP("ExchangeCommands", "%1 values of user columns")},
     };
     for (const auto &name : names)
         if (kind == QLatin1String(name.kind))

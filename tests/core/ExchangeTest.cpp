@@ -4,7 +4,9 @@
 
 #include "CoreTest.h"
 #include "core/challenges/ChallengeStore.h"
+#include "core/database/UserColumns.h"
 #include "core/edits/CacheEdits.h"
+#include "core/edits/UserColumnEdits.h"
 #include "core/edits/EditHistory.h"
 #include "core/edits/UserWaypoints.h"
 #include "core/exchange/Exchange.h"
@@ -243,6 +245,19 @@ TEST_F(ExchangeTest, TwoLibrariesEditedApartAgreeAfterOneExchangeEachWay)
         {"a cache both hold ignored there",
          nullptr, [](auto &, Library &l) { ASSERT_TRUE(IgnoreList::add(l, {{"GC2RF07", {}, {}}}, "2026-03-02 11:00:00").ok); },
          [](auto &, Library &l) { return value(l, "select count(*) from ignorelist where code='GC2RF07'"); }, "1"},
+        {"a value of a user column only this library has: the column is made there",
+         [](auto &, Library &l) {
+             UserColumns::Column rating;
+             rating.name = "Rating \"5\"; drop";
+             rating.type = UserColumns::Type::Number;
+             QString error;
+             ASSERT_GT(UserColumns::ensure(l.connection(), rating, &error), 0) << error.toStdString();
+             ASSERT_TRUE(l.connection().commit());
+             ASSERT_TRUE(UserColumnEdits::setValue(l, "GC2RF06", rating.name, "4", &error)) << error.toStdString(); },
+         nullptr,
+         [](auto &, Library &l) { return value(l, "select c.type||' '||v.value from usercolumnvalues v join usercolumns c "
+                                                  "on c.columnid=v.columnid where c.name='Rating \"5\"; drop' and v.gcid='GC2RF06'"); },
+         "number 4"},
         {"a cache taken off the ignore list there",
          nullptr, [](auto &, Library &l) { ASSERT_TRUE(IgnoreList::remove(l, {"GC9ZZ02"}).ok); },
          [](auto &, Library &l) { return value(l, "select count(*) from ignorelist where code='GC9ZZ02'"); }, "0"},

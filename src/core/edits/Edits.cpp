@@ -28,8 +28,8 @@ namespace {
 // The tables an edit may touch; the index of positions follows them through triggers.
 const char *const kTables[] = {"waypoints",      "logs",       "childwaypoints", "cachelistkeys",
                                "cacheinlists",   "cacheattributes", "travelbugs", "solver",
-                               "challengerules", "usercolumnvalues", "tourminutes", "ignorelist",
-                               "layerstate",     "layerpeers", "layerconflicts"};
+                               "challengerules", "usercolumns", "usercolumnvalues", "tourminutes",
+                               "ignorelist",     "layerstate", "layerpeers", "layerconflicts"};
 
 bool isAll(const QString &list) { return list.isEmpty() || list.compare(QLatin1String("All"), Qt::CaseInsensitive) == 0; }
 
