@@ -295,11 +295,20 @@ TEST_F(ExchangeTest, AFileMergedTwiceIsMergedOnceAndItsUndoGivesTheLibraryBefore
     EditHistory::of(a.get())->clear();
     // A's own edit after that, then the laptop's file once more.
     ASSERT_TRUE(CacheEdits::setUserNote(*b, "GC2RF04", "second"));
+    // And a value of a column the desk does not have: the merge makes it, its Undo takes it away.
+    UserColumns::Column trip;
+    trip.name = "Trip";
+    QString error;
+    ASSERT_GT(UserColumns::ensure(b->connection(), trip, &error), 0) << error.toStdString();
+    ASSERT_TRUE(b->connection().commit());
+    ASSERT_TRUE(UserColumnEdits::setValue(*b, "GC2RF04", "Trip", "Alps", &error)) << error.toStdString();
     ASSERT_TRUE(Exchange::write(*b, {meet(), "laptop"}).done);
     const QString before = everyTable(*a);
     const Exchange::Result first = Exchange::merge(*a, {meet(), "desk"});
     ASSERT_TRUE(first.done);
     EXPECT_EQ(first.cameIn.at("note"), 1);
+    EXPECT_EQ(value(*a, "select v.value from usercolumnvalues v join usercolumns c on c.columnid=v.columnid where c.name='Trip'"),
+              "Alps");
     const QString once = everyTable(*a);
     EXPECT_NE(once, before);
     ASSERT_TRUE(Exchange::merge(*a, {meet(), "desk"}).done);
