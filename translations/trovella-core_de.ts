@@ -979,6 +979,10 @@ Der Export wurde abgebrochen.</translation>
         <translation>Tour-Reihenfolge</translation>
     </message>
     <message>
+        <source>Edit Column Value</source>
+        <translation>Spaltenwert bearbeiten</translation>
+    </message>
+    <message>
         <source>Minutes at Cache</source>
         <translation>Minuten am Cache</translation>
     </message>
@@ -1024,10 +1028,6 @@ Der Export wurde abgebrochen.</translation>
     <message>
         <source>The exchange folder %1 is not there.</source>
         <translation>Den Austauschordner %1 gibt es nicht.</translation>
-    </message>
-    <message>
-        <source>&quot;%1&quot; cannot name this machine&apos;s file: a name has 1 to 64 letters, digits, &apos;-&apos;, &apos;_&apos; or &apos;.&apos;, and does not begin with &apos;.&apos;.</source>
-        <translation>„%1“ kann die Datei dieses Rechners nicht benennen: Ein Name hat 1 bis 64 Buchstaben, Ziffern, „-“, „_“ oder „.“ und beginnt nicht mit „.“.</translation>
     </message>
     <message>
         <source>The library could not be read: %1</source>
@@ -1133,14 +1133,6 @@ Der Export wurde abgebrochen.</translation>
         <translation>%1 Challenge-Regeln</translation>
     </message>
     <message>
-        <source>&quot;%1&quot; cannot name this machine&apos;s file: a name has 1 to 64 letters, digits, &apos;-&apos;, &apos;_&apos; or &apos;.&apos;, and does not begin with &apos;.&apos;.</source>
-        <translation>„%1“ kann die Datei dieses Rechners nicht benennen: Ein Name hat 1 bis 64 Buchstaben, Ziffern, „-“, „_“ oder „.“ und beginnt nicht mit „.“.</translation>
-    </message>
-    <message>
-        <source>The exchange folder could not be kept: %1</source>
-        <translation>Der Austauschordner konnte nicht gespeichert werden: %1</translation>
-    </message>
-    <message>
         <source>Nothing new from %1.</source>
         <translation>Nichts Neues von %1.</translation>
     </message>
@@ -1191,6 +1183,26 @@ Der Export wurde abgebrochen.</translation>
     <message>
         <source>%1 takes the correction of %2.</source>
         <translation>%1 übernimmt die Korrektur von %2.</translation>
+    </message>
+    <message>
+        <source>1 change of the ignore list</source>
+        <translation>1 Änderung der Ignorierliste</translation>
+    </message>
+    <message>
+        <source>%1 changes of the ignore list</source>
+        <translation>%1 Änderungen der Ignorierliste</translation>
+    </message>
+    <message>
+        <source>The exchange folder could not be kept.</source>
+        <translation>Der Austauschordner konnte nicht gespeichert werden.</translation>
+    </message>
+    <message>
+        <source>1 value of a user column</source>
+        <translation>1 Wert einer Benutzerspalte</translation>
+    </message>
+    <message>
+        <source>%1 values of user columns</source>
+        <translation>%1 Werte von Benutzerspalten</translation>
     </message>
 </context>
 <context>
@@ -1906,6 +1918,14 @@ Die Caches stehen in der Liste „%1“.</translation>
             <numerusform>%n Daten außerhalb des gültigen Bereichs, leer gelassen</numerusform>
         </translation>
     </message>
+    <message>
+        <source>custom column &quot;%1&quot; (%2)</source>
+        <translation>eigene Spalte &quot;%1&quot; (%2)</translation>
+    </message>
+    <message>
+        <source>named twice</source>
+        <translation>doppelt benannt</translation>
+    </message>
 </context>
 <context>
     <name>HttpGet</name>
@@ -2114,6 +2134,10 @@ Die Caches stehen in der Liste „%1“.</translation>
     <message>
         <source>%1 more lines of %2 are skipped.</source>
         <translation>%1 weitere Zeilen von %2 werden übergangen.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; cannot name this machine&apos;s file: a name has 1 to 64 letters, digits, &apos;-&apos;, &apos;_&apos; or &apos;.&apos;, and does not begin with &apos;.&apos;.</source>
+        <translation>„%1“ kann die Datei dieses Rechners nicht benennen: Ein Name hat 1 bis 64 Buchstaben, Ziffern, „-“, „_“ oder „.“ und beginnt nicht mit „.“.</translation>
     </message>
 </context>
 <context>
@@ -2908,6 +2932,72 @@ Möchten Sie Ihre Einstellungen zurücksetzen?</translation>
     <message>
         <source>The day sheet of %1 is in %2.</source>
         <translation>Das Tagesblatt mit %1 steht in %2.</translation>
+    </message>
+</context>
+<context>
+    <name>UserColumnCommands</name>
+    <message>
+        <source>%1 of %2 is set.</source>
+        <translation>%1 von %2 ist gesetzt.</translation>
+    </message>
+    <message>
+        <source>User Columns</source>
+        <translation>Benutzerspalten</translation>
+    </message>
+    <message>
+        <source>The user columns of %1 are set.</source>
+        <translation>Die Benutzerspalten von %1 sind gesetzt.</translation>
+    </message>
+</context>
+<context>
+    <name>UserColumns</name>
+    <message>
+        <source>Number</source>
+        <translation>Zahl</translation>
+    </message>
+    <message>
+        <source>Date</source>
+        <translation>Datum</translation>
+    </message>
+    <message>
+        <source>Yes/No</source>
+        <translation>Ja/Nein</translation>
+    </message>
+    <message>
+        <source>Text</source>
+        <translation>Text</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation>Ja</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>Nein</translation>
+    </message>
+    <message>
+        <source>A column needs a name.</source>
+        <translation>Eine Spalte braucht einen Namen.</translation>
+    </message>
+    <message>
+        <source>The column name is longer than %1 characters.</source>
+        <translation>Der Spaltenname ist länger als %1 Zeichen.</translation>
+    </message>
+    <message>
+        <source>The column name holds a control character.</source>
+        <translation>Der Spaltenname enthält ein Steuerzeichen.</translation>
+    </message>
+    <message>
+        <source>The library has no column named %1.</source>
+        <translation>Die Bibliothek hat keine Spalte namens %1.</translation>
+    </message>
+    <message>
+        <source>The column %1 is computed and cannot be edited.</source>
+        <translation>Die Spalte %1 ist berechnet und kann nicht bearbeitet werden.</translation>
+    </message>
+    <message>
+        <source>The column %1 takes a number.</source>
+        <translation>Die Spalte %1 nimmt eine Zahl.</translation>
     </message>
 </context>
 <context>

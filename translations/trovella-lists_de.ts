@@ -971,6 +971,10 @@ Aus </translation>
         <translation>Lese „%1“...</translation>
     </message>
     <message>
+        <source>User column: %1</source>
+        <translation>Benutzerspalte: %1</translation>
+    </message>
+    <message>
         <source>Choose at least one person.</source>
         <translation>Wähle mindestens einen Menschen.</translation>
     </message>
@@ -1195,6 +1199,10 @@ Aus </translation>
     <message>
         <source>at least</source>
         <translation>mindestens</translation>
+    </message>
+    <message>
+        <source>is empty</source>
+        <translation>ist leer</translation>
     </message>
     <message>
         <source>Found by</source>

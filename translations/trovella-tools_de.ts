@@ -1424,6 +1424,25 @@ Die korrigierten Koordinaten gehen dabei verloren.</translation>
     </message>
 </context>
 <context>
+    <name>frmUserColumns</name>
+    <message>
+        <source>User Columns</source>
+        <translation>Benutzerspalten</translation>
+    </message>
+    <message>
+        <source>Computed: %1</source>
+        <translation>Berechnet: %1</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
     <name>frmWaypoint</name>
     <message>
         <source>Edit Waypoint</source>

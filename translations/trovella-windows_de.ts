@@ -288,6 +288,14 @@
         <source>Decode</source>
         <translation>Entschlüsseln</translation>
     </message>
+    <message>
+        <source>(computed)</source>
+        <translation>(berechnet)</translation>
+    </message>
+    <message>
+        <source>User Columns:</source>
+        <translation>Benutzerspalten:</translation>
+    </message>
 </context>
 <context>
     <name>DetailsSplitter</name>
@@ -321,6 +329,10 @@
     <message>
         <source>Select All</source>
         <translation>Alle auswählen</translation>
+    </message>
+    <message>
+        <source>Edit User Columns...</source>
+        <translation>Benutzerspalten bearbeiten...</translation>
     </message>
 </context>
 <context>
@@ -1280,6 +1292,30 @@ Happy Caching!</translation>
     <message>
         <source>Your member number on the geocaching site, as the logs of a pocket query give it for their finder. With the name it tells your own logs apart.</source>
         <translation>Ihre Mitgliedsnummer auf der Geocaching-Seite, wie die Logs einer Pocket Query sie für ihren Finder angeben. Mit dem Namen unterscheidet sie Ihre eigenen Logs.</translation>
+    </message>
+    <message>
+        <source>Exchange</source>
+        <translation>Austausch</translation>
+    </message>
+    <message>
+        <source>Exchange folder:</source>
+        <translation>Austauschordner:</translation>
+    </message>
+    <message>
+        <source>Choose...</source>
+        <translation>Wählen...</translation>
+    </message>
+    <message>
+        <source>This machine&apos;s name:</source>
+        <translation>Name dieses Rechners:</translation>
+    </message>
+    <message>
+        <source>Your machines meet in this folder (one a file sync program or a USB stick keeps). When a folder is set, Trovella merges the other machines&apos; finds, notes, corrections and lists when it starts, and writes this machine&apos;s when it quits. Empty: no exchange.</source>
+        <translation>In diesem Ordner treffen sich Ihre Rechner (einem, den ein Synchronisationsprogramm oder ein USB-Stick abgleicht). Ist ein Ordner eingestellt, übernimmt Trovella beim Start die Funde, Notizen, Korrekturen und Listen der anderen Rechner und schreibt beim Beenden die dieses Rechners. Leer: kein Austausch.</translation>
+    </message>
+    <message>
+        <source>Choose the folder where your machines meet:</source>
+        <translation>Wähle den Ordner, in dem sich deine Rechner treffen:</translation>
     </message>
 </context>
 </TS>

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "cli/LibraryFile.h"
+#include "workspace/UserColumnCommands.h"
 #include "workspace/ChallengeCommands.h"
 #include "workspace/TourCommands.h"
 #include "workspace/TourSheet.h"
@@ -361,6 +362,14 @@ void printCache(const Commands::ShownCache &s, bool json)
         cache.insert(QStringLiteral("waypoints"), waypoints);
         cache.insert(QStringLiteral("attributes"), attributes);
         cache.insert(QStringLiteral("trackables"), trackables);
+        QJsonArray userColumns;
+        for (const UserColumns::Entry &e : s.userColumns)
+            userColumns.append(QJsonObject{{QStringLiteral("name"), e.column.name},
+                                           {QStringLiteral("type"), UserColumns::typeKey(e.column.type)},
+                                           {QStringLiteral("value"), e.value},
+                                           {QStringLiteral("readOnly"), e.column.readOnly},
+                                           {QStringLiteral("expression"), e.column.expression}});
+        cache.insert(QStringLiteral("userColumns"), userColumns);
         std::fputs(QJsonDocument(cache).toJson(QJsonDocument::Indented).constData(), stdout);
         return;
     }
@@ -390,6 +399,8 @@ void printCache(const Commands::ShownCache &s, bool json)
         line(QStringLiteral("Attribute"), Attributes::label(a.id, a.has));
     for (const CacheQueries::TravelBug &t : s.trackables)
         line(QStringLiteral("Trackable"), t.ref + QStringLiteral(" ") + t.name);
+    for (const UserColumns::Entry &e : s.userColumns)
+        text += UserColumnCommands::valueLine(e) + QLatin1Char('\n');
     for (const CacheQueries::Log &l : s.logs)
         text += QLatin1Char('\n') + l.type + QStringLiteral(" on ") + l.date + QStringLiteral(" by ") + l.finder
                 + QLatin1Char('\n') + l.text + QLatin1Char('\n');

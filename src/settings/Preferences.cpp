@@ -21,6 +21,7 @@
 #include "core/platform/NumberText.h"
 #include "core/platform/SpecialFolders.h"
 #include "core/tools/CoordinateText.h"
+#include "core/exchange/LayerFile.h"
 
 namespace Preferences {
 
@@ -210,6 +211,8 @@ const std::vector<Entry> &entries()
         entry("Owner", &S::prefOwner, QStringLiteral("Not Set")),
         entry("FinderId", &S::prefFinderId, QString(), Written::WhenSet),
         entry("Language", &S::prefLanguage, QString(), Written::WhenSet),
+        entry("ExchangeFolder", &S::prefExchangeFolder, QString(), Written::WhenSet),
+        entry("MachineName", &S::prefMachineName, QString(), Written::WhenSet),
         entry("BuildReminder", &S::prefBuildReminder, QStringLiteral("0")),
         entry("AllowBetaUpdateCheck", &S::prefAllowBetaUpdateCheck, false),
         entry("AllowUpdateCheck", &S::prefAllowUpdateCheck, true),
@@ -470,7 +473,18 @@ bool ApplyPrefs(const SheetValues &v)
     s.prefAllowBetaUpdateCheck = v.updateCheck && v.betaUpdateCheck;
 
     s.prefLanguage = v.language;
-    return homeAccepted;
+    if (v.exchangeFolder)
+        s.prefExchangeFolder = v.exchangeFolder->trimmed();
+    bool machineAccepted = true;
+    if (v.machineName) {
+        const QString name = v.machineName->trimmed();
+        machineAccepted = name.isEmpty() || LayerFile::isMachineName(name);
+        if (machineAccepted)
+            s.prefMachineName = name;
+        else
+            Notice::tell(LayerFile::machineNameRefused(name));
+    }
+    return homeAccepted && machineAccepted;
 }
 
 LibrarySettings librarySettings(const QString &name)

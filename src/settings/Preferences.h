@@ -64,6 +64,12 @@ public:
     // language (German when the desktop speaks German, else English). Saved
     // under "Language" once chosen; taken at the program's start.
     QString prefLanguage;
+    // The exchange of the user's own layer with the user's other machines: the
+    // folder they meet in (empty: no exchange) and this machine's name there
+    // (empty: the host's name). Saved under "ExchangeFolder" and "MachineName"
+    // once set.
+    QString prefExchangeFolder;
+    QString prefMachineName;
 
     // Main window and cache list
     // The window's place as the file's "WinLoc" entry gave it; the entry is
@@ -187,12 +193,15 @@ struct SheetValues {
     bool updateCheck = false;
     bool betaUpdateCheck = false;
     QString language;              // "en", "de"; empty: the desktop's language
+    // The exchange folder and this machine's name; nothing leaves them as they are.
+    std::optional<QString> exchangeFolder;
+    std::optional<QString> machineName;
 };
 
 // Takes the sheet's values into the settings and has the list shown again
 // (distances follow the home coordinates). False when the home coordinates
-// were refused (the user has been told; the previous ones stay, every other
-// setting is applied).
+// or the machine's name were refused (the user has been told; the previous
+// ones stay, every other setting is applied).
 bool ApplyPrefs(const SheetValues &values);
 
 // ---- column settings text

@@ -388,6 +388,8 @@ Outcome showCache(Library &library, const QString &code, ShownCache &shown)
     shown.waypoints = std::move(waypoints->rows);
     shown.attributes = std::move(attributes->rows);
     shown.trackables = std::move(trackables->rows);
+    // A library from before the user columns (opened read-only) has none.
+    shown.userColumns = UserColumns::valuesOf(db, code).value_or(std::vector<UserColumns::Entry>());
     return Outcome::doneWith(QString());
 }
 

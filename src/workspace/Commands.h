@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/database/UserColumns.h"
 #include "core/database/Cache.h"
 #include "core/edits/Edit.h"
 #include "core/database/CacheQueries.h"
@@ -137,6 +138,7 @@ struct ShownCache {
     std::vector<CacheQueries::ChildWaypoint> waypoints;
     std::vector<CacheQueries::CacheAttribute> attributes;
     std::vector<CacheQueries::TravelBug> trackables;
+    std::vector<UserColumns::Entry> userColumns;   // the values of the user's columns, in their order
 };
 // Reads the cache `code` into `shown`; not done when there is no such cache
 // (said) or after a failure the core told.

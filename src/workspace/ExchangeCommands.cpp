@@ -1,8 +1,6 @@
 #include "workspace/ExchangeCommands.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFile>
 #include <QSysInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -10,8 +8,7 @@
 #include <QRegularExpression>
 
 #include "core/exchange/LayerFile.h"
-#include "core/platform/CheckedFile.h"
-#include "core/platform/SpecialFolders.h"
+#include "settings/Preferences.h"
 
 namespace ExchangeCommands {
 
@@ -39,6 +36,10 @@ QString counted(const QString &kind, int n)
          QT_TRANSLATE_NOOP("ExchangeCommands", "%1 solver sheets")},
         {"challenge", QT_TRANSLATE_NOOP("ExchangeCommands", "1 challenge rule"),
          QT_TRANSLATE_NOOP("ExchangeCommands", "%1 challenge rules")},
+        {"ignore", QT_TRANSLATE_NOOP("ExchangeCommands", "1 change of the ignore list"),
+         QT_TRANSLATE_NOOP("ExchangeCommands", "%1 changes of the ignore list")},
+        {"column", QT_TRANSLATE_NOOP("ExchangeCommands", "1 value of a user column"),
+         QT_TRANSLATE_NOOP("ExchangeCommands", "%1 values of user columns")},
     };
     for (const auto &name : names)
         if (kind == QLatin1String(name.kind))
@@ -57,30 +58,26 @@ QString hostMachineName()
     return LayerFile::isMachineName(name) ? name.left(64) : QStringLiteral("trovella");
 }
 
-namespace {
-QString placeFile() { return SpecialFolders::preferences() + QStringLiteral("/trovella exchange.json"); }
-} // namespace
-
 Place place()
 {
-    QFile f(placeFile());
-    if (!f.open(QIODevice::ReadOnly) || f.size() > 64 * 1024)
+    if (!Preferences::isInstalled())
         return {};
-    const QJsonObject o = QJsonDocument::fromJson(f.readAll()).object();
-    return {o.value(QLatin1String("folder")).toString(), o.value(QLatin1String("machine")).toString()};
+    return {Preferences::settings().prefExchangeFolder, Preferences::settings().prefMachineName};
 }
 
 Outcome keepPlace(const Place &p)
 {
     if (!p.machine.isEmpty() && !LayerFile::isMachineName(p.machine))
-        return Outcome::failure(QCoreApplication::translate("ExchangeCommands", "\"%1\" cannot name this machine's file: a name has 1 to 64 letters, digits, "
-                                   "'-', '_' or '.', and does not begin with '.'.")
-                                    .arg(p.machine));
-    const QJsonObject o{{QStringLiteral("folder"), p.folder}, {QStringLiteral("machine"), p.machine}};
-    QString reason;
-    QDir().mkpath(SpecialFolders::preferences());
-    if (!CheckedFile::save(placeFile(), QJsonDocument(o).toJson(), &reason))
-        return Outcome::failure(QCoreApplication::translate("ExchangeCommands", "The exchange folder could not be kept: %1").arg(reason));
+        return Outcome::failure(LayerFile::machineNameRefused(p.machine));
+    Preferences::Settings &s = Preferences::settings();
+    const Place before = place();
+    s.prefExchangeFolder = p.folder;
+    s.prefMachineName = p.machine;
+    if (!Preferences::SavePreferences()) {
+        s.prefExchangeFolder = before.folder;
+        s.prefMachineName = before.machine;
+        return Outcome::failure(QCoreApplication::translate("ExchangeCommands", "The exchange folder could not be kept."));
+    }
     return Outcome::doneWith(QString());
 }
 

@@ -13,13 +13,13 @@ class Library;
 // `trovella-cli exchange` all call these.
 namespace ExchangeCommands {
 
-// The meeting folder and this machine's name as the user set them, kept in
-// "trovella exchange.json" in the preferences folder; empty when not set.
+// The meeting folder and this machine's name as the user set them in the
+// preferences; empty when not set.
 struct Place {
     QString folder, machine;
 };
 Place place();
-// Keeps them (an empty folder: no exchange); false with the reason.
+// Keeps them in the preferences (an empty folder: no exchange); false with the reason.
 Outcome keepPlace(const Place &place);
 // The folder and machine given, or else the kept ones (the machine's name
 // defaults to the host's name, made fit to name a file).

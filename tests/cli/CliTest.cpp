@@ -211,6 +211,44 @@ TEST_F(CliTest, ImportGivesTheLibraryTheCoreImportGives)
 // A GSAK database (its file under any name, or its folder) imports as the
 // core imports it; a damaged one is refused with the reader's message and
 // nothing made of it, and the file stays byte for byte.
+// `show` gives the values of the user columns a GSAK database brought, as the file holds them.
+TEST_F(CliTest, ShowPrintsTheCachesUserColumns)
+{
+    QDir(home()).mkpath("gsak/Finds");
+    QString error;
+    ASSERT_TRUE(GsakFixture::generate(home() + "/gsak/Finds", &error)) << error.toStdString();
+    const QString db = home() + "/gsak/Finds/sqlite.db3";
+    const QString file = home() + "/gsak.rsd";
+    ASSERT_EQ(cli({"--library", file, "import", db}).status, 0);
+    // A cache whose computed column has a value, and its values as the file holds them.
+    sqlite3 *gsak = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(db.toUtf8().constData(), &gsak, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt *st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(gsak, "select * from Custom where FindNum<>'' order by cCode limit 1", -1, &st, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+    const QString code = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+    std::map<QString, QString> expected;
+    for (int i = 1; i < sqlite3_column_count(st); ++i)
+        if (const char *v = reinterpret_cast<const char *>(sqlite3_column_text(st, i)); v && *v)
+            expected[QString::fromUtf8(sqlite3_column_name(st, i))] = QString::fromUtf8(v);
+    sqlite3_finalize(st);
+    sqlite3_close(gsak);
+
+    const CliRun json = cli({"--library", file, "show", "--json", code});
+    ASSERT_EQ(json.status, 0) << json.said();
+    std::map<QString, QString> shown;
+    for (const QJsonValue &v : QJsonDocument::fromJson(json.out.toUtf8()).object().value("userColumns").toArray()) {
+        const QJsonObject c = v.toObject();
+        shown[c.value("name").toString()] = c.value("value").toString();
+        EXPECT_EQ(c.value("readOnly").toBool(), c.value("name").toString() == "FindNum");
+        EXPECT_EQ(c.value("expression").toString(), c.value("name").toString() == "FindNum" ? "nullif(GCFinds,-1)" : "");
+    }
+    EXPECT_EQ(shown, expected);
+    const CliRun text = cli({"--library", file, "show", code});
+    ASSERT_EQ(text.status, 0) << text.said();
+    EXPECT_TRUE(text.out.contains("\nFindNum: " + expected["FindNum"] + "\n")) << text.said();
+}
+
 TEST_F(CliTest, ImportOfAGsakDatabaseIsTheCoresImport)
 {
     QDir(home()).mkpath("gsak/Finds");
@@ -2203,6 +2241,19 @@ TEST_F(CliTest, ExchangeMergesTheOtherMachinesLayerAndWritesOnlyItsOwn)
     const CliRun again = cli({"--library", desk, "exchange", "--folder", meet, "--machine", "desk"});
     EXPECT_EQ(again.status, 0) << again.said();
     EXPECT_TRUE(again.out.contains("Nothing new from laptop.")) << again.said();
+    // Without --folder and --machine: the folder and the name the preferences keep, as the window's sheet saves them.
+    QFile prefs(Preferences::preferencesFile());
+    QDir().mkpath(QFileInfo(prefs).absolutePath());
+    ASSERT_TRUE(prefs.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    prefs.write(("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Prefs><ExchangeFolder>" + meet
+                 + "</ExchangeFolder><MachineName>desk</MachineName></Prefs>\n")
+                    .toUtf8());
+    prefs.close();
+    const CliRun kept = cli({"--library", desk, "exchange"});
+    EXPECT_EQ(kept.status, 0) << kept.said();
+    EXPECT_TRUE(kept.out.contains("Nothing new from laptop.")) << kept.said();
+    EXPECT_TRUE(kept.out.contains("Wrote " + meet + "/desk.trovella-layer.jsonl")) << kept.said();
+    EXPECT_EQ(QDir(meet).entryList(QDir::Files).size(), 2);
     const CliRun conflicts = cli({"--library", desk, "exchange", "--conflicts", "--folder", meet});
     EXPECT_EQ(conflicts.status, 0) << conflicts.said();
     EXPECT_EQ(conflicts.out.trimmed(), "No conflicts wait.");

@@ -4,12 +4,15 @@
 
 #include "CoreTest.h"
 #include "core/challenges/ChallengeStore.h"
+#include "core/database/UserColumns.h"
 #include "core/edits/CacheEdits.h"
+#include "core/edits/UserColumnEdits.h"
 #include "core/edits/EditHistory.h"
 #include "core/edits/UserWaypoints.h"
 #include "core/exchange/Exchange.h"
 #include "core/exchange/LayerFields.h"
 #include "core/exchange/LayerFile.h"
+#include "core/library/IgnoreList.h"
 #include "core/library/LibraryManager.h"
 #include "core/library/ThreadParseGPX.h"
 #include "core/platform/SqlDatabase.h"
@@ -156,6 +159,7 @@ TEST_F(ExchangeTest, TwoLibrariesEditedApartAgreeAfterOneExchangeEachWay)
     ASSERT_TRUE(CacheEdits::setUserNote(*a, "GC2RF03", "base"));
     ASSERT_TRUE(CacheEdits::setUserNote(*a, "GC2RF04", "gone soon"));
     ASSERT_TRUE(CacheEdits::setCorrectedCoordinates(*a, "GC2RF02", 47.5, 8.5));
+    ASSERT_TRUE(IgnoreList::add(*a, {{"GC9ZZ02", "Gone soon", {}}}, "2026-03-01 08:00:00").ok);
     bothWays();
     tick(25 * 60);   // the edits below come more than a day after those
 
@@ -233,6 +237,30 @@ TEST_F(ExchangeTest, TwoLibrariesEditedApartAgreeAfterOneExchangeEachWay)
         {"a user flag",
          [](auto &, Library &l) { cacheField(l, "GC2RF05", "userflag", "True"); }, nullptr,
          [](auto &, Library &l) { return value(l, "select userflag from waypoints where gcid='GC2RF05'"); }, "True"},
+        {"a cache neither library holds ignored here: listed there with its name and time",
+         [](auto &, Library &l) { ASSERT_TRUE(IgnoreList::add(l, {{"GC9ZZ01", "Far away", {}}}, "2026-03-02 10:00:00").ok); },
+         nullptr,
+         [](auto &, Library &l) { return value(l, "select name||' '||added from ignorelist where code='GC9ZZ01'"); },
+         "Far away 2026-03-02 10:00:00"},
+        {"a cache both hold ignored there",
+         nullptr, [](auto &, Library &l) { ASSERT_TRUE(IgnoreList::add(l, {{"GC2RF07", {}, {}}}, "2026-03-02 11:00:00").ok); },
+         [](auto &, Library &l) { return value(l, "select count(*) from ignorelist where code='GC2RF07'"); }, "1"},
+        {"a value of a user column only this library has: the column is made there",
+         [](auto &, Library &l) {
+             UserColumns::Column rating;
+             rating.name = "Rating \"5\"; drop";
+             rating.type = UserColumns::Type::Number;
+             QString error;
+             ASSERT_GT(UserColumns::ensure(l.connection(), rating, &error), 0) << error.toStdString();
+             ASSERT_TRUE(l.connection().commit());
+             ASSERT_TRUE(UserColumnEdits::setValue(l, "GC2RF06", rating.name, "4", &error)) << error.toStdString(); },
+         nullptr,
+         [](auto &, Library &l) { return value(l, "select c.type||' '||v.value from usercolumnvalues v join usercolumns c "
+                                                  "on c.columnid=v.columnid where c.name='Rating \"5\"; drop' and v.gcid='GC2RF06'"); },
+         "number 4"},
+        {"a cache taken off the ignore list there",
+         nullptr, [](auto &, Library &l) { ASSERT_TRUE(IgnoreList::remove(l, {"GC9ZZ02"}).ok); },
+         [](auto &, Library &l) { return value(l, "select count(*) from ignorelist where code='GC9ZZ02'"); }, "0"},
     };
     for (const Case &c : cases)
         if (c.onA) {
@@ -267,11 +295,20 @@ TEST_F(ExchangeTest, AFileMergedTwiceIsMergedOnceAndItsUndoGivesTheLibraryBefore
     EditHistory::of(a.get())->clear();
     // A's own edit after that, then the laptop's file once more.
     ASSERT_TRUE(CacheEdits::setUserNote(*b, "GC2RF04", "second"));
+    // And a value of a column the desk does not have: the merge makes it, its Undo takes it away.
+    UserColumns::Column trip;
+    trip.name = "Trip";
+    QString error;
+    ASSERT_GT(UserColumns::ensure(b->connection(), trip, &error), 0) << error.toStdString();
+    ASSERT_TRUE(b->connection().commit());
+    ASSERT_TRUE(UserColumnEdits::setValue(*b, "GC2RF04", "Trip", "Alps", &error)) << error.toStdString();
     ASSERT_TRUE(Exchange::write(*b, {meet(), "laptop"}).done);
     const QString before = everyTable(*a);
     const Exchange::Result first = Exchange::merge(*a, {meet(), "desk"});
     ASSERT_TRUE(first.done);
     EXPECT_EQ(first.cameIn.at("note"), 1);
+    EXPECT_EQ(value(*a, "select v.value from usercolumnvalues v join usercolumns c on c.columnid=v.columnid where c.name='Trip'"),
+              "Alps");
     const QString once = everyTable(*a);
     EXPECT_NE(once, before);
     ASSERT_TRUE(Exchange::merge(*a, {meet(), "desk"}).done);

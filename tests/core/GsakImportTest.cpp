@@ -414,6 +414,62 @@ TEST_F(GsakImport, ADayIsKeptOnlyWhenItIsOneOfTheCalendarInRange)
     EXPECT_TRUE(summary().notRead.contains("3 date(s) out of range, left empty")) << summary().notRead.join(", ").toStdString();
 }
 
+// The database's user columns: CustomLocal's in its order, then Custom's
+// other (global) columns; names stored as data whatever they hold, or
+// refused and named; a computed column read-only, its expression kept as
+// text and never run, its values as the file holds them.
+TEST_F(GsakImport, TheUserColumnsComeWithTheirValuesAndUndoTakesThemAway)
+{
+    const QString file = database();
+    const QString drop = "0); drop table logs; --";
+    const QString quotes = "it's \"quoted\"";
+    alter(file, QStringLiteral("alter table Custom add column \"select\" text; alter table Custom add column \"Name\" text;"
+                               "alter table Custom add column \"it's \"\"quoted\"\"\" text;"
+                               "insert into CustomLocal (Name,Type,DisplayOrder,fexpression) values ('select','Integer',20,''),"
+                               "('Name','String',21,''),('it''s \"quoted\"','Date',22,'%1'),('PARKING','String',23,''),"
+                               "('','String',24,'');"
+                               "update Custom set \"select\"='7', \"Name\"='x''y' where cCode in (select cCode from Custom limit 3);"
+                               "update Custom set \"it's \"\"quoted\"\"\"='2024-02-29' where cCode=(select min(cCode) from Custom);")
+                    .arg(QString(drop).replace("'", "''")));
+    import(file);
+    EXPECT_TRUE(recorder.notices.isEmpty()) << told();
+    const struct {
+        QString name;
+        const char *type;
+        bool readOnly;
+        QString expression;
+    } columns[] = {
+        {"Parking", "text", false, ""},   {"GCFinds", "number", false, ""}, {"PremFinders", "number", false, ""},
+        {"PMFav", "date", false, ""},     {"Place", "yesno", false, ""},    {"FindNum", "text", true, "nullif(GCFinds,-1)"},
+        {"select", "number", false, ""},  {"Name", "text", false, ""},      {quotes, "date", true, drop},
+        {"Delorme", "text", false, ""},   {"Region", "text", false, ""},
+    };
+    QStringList expected;
+    for (const auto &c : columns)
+        expected << QStringLiteral("%1|%2|%3|%4").arg(c.name, QLatin1String(c.type)).arg(int(c.readOnly)).arg(c.expression);
+    EXPECT_EQ(column("select name||'|'||type||'|'||readonly||'|'||ifnull(expression,'') from usercolumns order by position"),
+              expected);
+    const QStringList notRead = summary().notRead;
+    EXPECT_TRUE(notRead.contains("custom column \"PARKING\" (named twice)")) << notRead.join(", ").toStdString();
+    EXPECT_TRUE(notRead.contains("custom column \"\" (A column needs a name.)")) << notRead.join(", ").toStdString();
+    for (const auto &c : columns) {
+        SCOPED_TRACE(c.name.toStdString());
+        const QString quoted = QLatin1Char('"') + QString(c.name).replace("\"", "\"\"") + QLatin1Char('"');
+        const QStringList file_values =
+            gsakRows(file, QStringLiteral("select cCode||'|'||%1 from Custom where ifnull(%1,'')<>'' order by cCode").arg(quoted));
+        EXPECT_FALSE(file_values.isEmpty());
+        EXPECT_EQ(column(QStringLiteral("select v.gcid||'|'||v.value from usercolumnvalues v join usercolumns c using (columnid) "
+                                        "where c.name='%1' order by v.gcid").arg(QString(c.name).replace("'", "''"))),
+                  file_values);
+    }
+    EXPECT_EQ(count("select count(*) from logs"), gsakRows(file, "select count(*) from Logs").first().toInt())
+        << "no expression of the file was run";
+    EditHistory &history = *EditHistory::of(&lib());
+    ASSERT_TRUE(history.undo());
+    EXPECT_EQ(count("select count(*) from usercolumns") + count("select count(*) from usercolumnvalues"), 0)
+        << "Undo Import takes the columns and their values away";
+}
+
 TEST_F(GsakImport, AFolderHoldingADatabaseIsThatDatabase)
 {
     const QString file = database(QStringLiteral("My Finds"));

@@ -82,7 +82,8 @@ TEST_F(LibraryFile, FirstOpenMakesFolderFileAndExactlyItsTables)
               QStringList({"cacheInLists", "cacheListKeys", "cacheattributes", "cachechanges", "challengerules",
                            "challengeverdicts", "childwaypoints", "ignorelist", "layerconflicts", "layerpeers", "layerstate", "logs", "newestlogs", "peoplefinds", "solver", "spatial_caches", "spatial_caches_node", "spatial_caches_parent", "spatial_caches_rowid",
                            "spatial_childwaypoints", "spatial_childwaypoints_node", "spatial_childwaypoints_parent",
-                           "spatial_childwaypoints_rowid", "tourminutes", "travelbugs", "waypoints"}));
+                           "spatial_childwaypoints_rowid", "tourminutes", "travelbugs", "usercolumns", "usercolumnvalues",
+                           "waypoints"}));
     EXPECT_EQ(columnsOf(conn, "waypoints"),
               upperTypes(QStringList({"waypointid INT NOT NULL PK", "gcid tinytext", "elevation text", "name text",
                            "corrected BOOLEAN DEFAULT 0", "date DATE", "descstring tinytext", "difficulty TINYINT",
@@ -127,10 +128,14 @@ TEST_F(LibraryFile, FirstOpenMakesFolderFileAndExactlyItsTables)
     EXPECT_EQ(columnsOf(conn, "challengeverdicts"),
               upperTypes(QStringList({"gcid text", "family text", "params text", "verdict text", "missing text",
                                       "evidence integer", "checked text"})));
+    EXPECT_EQ(columnsOf(conn, "usercolumns"), upperTypes(QStringList({"columnid integer PK", "name text NOT NULL", "type text",
+                                                                       "position integer", "expression text",
+                                                                       "readonly integer"})));
+    EXPECT_EQ(columnsOf(conn, "usercolumnvalues"), upperTypes(QStringList({"gcid text", "columnid integer", "value text"})));
 
     // The lookup indexes come with every open.
     auto rs = conn.select("select count(*) from sqlite_master where type='index' and sql is not null");
-    EXPECT_EQ(rs->idxField(1), "17");
+    EXPECT_EQ(rs->idxField(1), "19");
     EXPECT_FALSE(conn.inTransaction());
 }
 
@@ -312,9 +317,9 @@ TEST_F(LibraryFile, ExistingShorterTableIsLeftAsItIs)
                            "lastuserdate text", "macroflag text", "macrosort text", "isowner text", "correctedby text",
                            "cacheimages text", "logimages text"})));
     EXPECT_EQ(lib().connection().select("select name from waypoints")->field("name"), "First");
-    // The library's fourteen tables, the three of the layer carried to other machines, and the index of
+    // The library's sixteen tables, the three of the layer carried to other machines, and the index of
     // positions and the newest logs' days every open makes.
-    EXPECT_EQ(tableNames(lib().connection()).filter(QRegularExpression("^(?!spatial_|newestlogs$)")).size(), 17);
+    EXPECT_EQ(tableNames(lib().connection()).filter(QRegularExpression("^(?!spatial_|newestlogs$)")).size(), 19);
     EXPECT_TRUE(tableNames(lib().connection()).contains("newestlogs"));
     EXPECT_TRUE(recorder.texts().isEmpty());
 }

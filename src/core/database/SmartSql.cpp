@@ -1,3 +1,4 @@
+#include "core/database/UserColumns.h"
 #include "core/database/SmartSql.h"
 
 #include <QCoreApplication>
@@ -371,6 +372,9 @@ std::optional<QString> condition(Making &making, const Rule &r)
         return placeCondition(making, r);
     if (SmartRules::isRuleNoun(r.noun))
         return SmartRules::condition(r.noun, r.operation, r.adj, making.today);
+    // A rule on a user column: its values judged with the column bound, the caches found listed.
+    if (UserColumns::columnOfNoun(r.noun))
+        return UserColumns::ruleCondition(making.db, r.noun, r.operation, r.adj);
     const bool leftQuery = sameText(r.noun, Columns::heading(Columns::Id::LeftQuery));
     if (leftQuery && stateOperations(r.noun).contains(r.operation, Qt::CaseInsensitive))
         return leftQueryCondition(sameText(r.operation, QStringLiteral("yes")));

@@ -162,6 +162,15 @@ const QString kTravelBugsTable = QStringLiteral(
 // value) and "condition" (value).
 const QString kSolverTable = QStringLiteral(
     "CREATE TABLE IF NOT EXISTS `solver` (`gcid` text, `kind` text, `position` integer, `name` text, `value` text)");
+// The user's own columns of the library (UserColumns): each one's name (data,
+// never an SQL name), type (text, number, date, yesno), place among them, the
+// expression a computed one was made by (kept as text, never run) and whether
+// it is read-only; and their values, one row a cache and column.
+const QString kUserColumnsTable = QStringLiteral(
+    "CREATE TABLE IF NOT EXISTS `usercolumns` (`columnid` INTEGER PRIMARY KEY, `name` text NOT NULL, `type` text, "
+    "`position` integer, `expression` text, `readonly` integer)");
+const QString kUserColumnValuesTable = QStringLiteral(
+    "CREATE TABLE IF NOT EXISTS `usercolumnvalues` (`gcid` text, `columnid` integer, `value` text)");
 // A challenge cache's rule: its family and parameters (ChallengeStore); and
 // the last check of it, with the rule it was made for.
 const QString kChallengeRulesTable = QStringLiteral(
@@ -201,6 +210,8 @@ const char *const kIndexes[] = {
     "CREATE INDEX IF NOT EXISTS `cachechanges_gcid` ON `cachechanges` (gcid)",
     "CREATE INDEX IF NOT EXISTS `challengerules_gcid` ON `challengerules` (gcid)",
     "CREATE INDEX IF NOT EXISTS `challengeverdicts_gcid` ON `challengeverdicts` (gcid)",
+    "CREATE INDEX IF NOT EXISTS `usercolumnvalues_gcid` ON `usercolumnvalues` (gcid, columnid)",
+    "CREATE INDEX IF NOT EXISTS `usercolumnvalues_columnid` ON `usercolumnvalues` (columnid)",
     "CREATE INDEX IF NOT EXISTS `tourminutes_gcid` ON `tourminutes` (gcid)",
     "CREATE UNIQUE INDEX IF NOT EXISTS `peoplefinds_find` ON `peoplefinds` (person, gcid, date, logtype)",
     "CREATE INDEX IF NOT EXISTS `peoplefinds_gcid` ON `peoplefinds` (gcid, person)",
@@ -586,6 +597,8 @@ bool createDBtables(SqlDatabase &conn)
         {kCacheChangesTable, QT_TRANSLATE_NOOP("tvDatabase", "Error Creating Waypoint Table:")},
         {kChallengeRulesTable, QT_TRANSLATE_NOOP("tvDatabase", "Error Creating Waypoint Table:")},
         {kChallengeVerdictsTable, QT_TRANSLATE_NOOP("tvDatabase", "Error Creating Waypoint Table:")},
+        {kUserColumnsTable, QT_TRANSLATE_NOOP("tvDatabase", "Error Creating Waypoint Table:")},
+        {kUserColumnValuesTable, QT_TRANSLATE_NOOP("tvDatabase", "Error Creating Waypoint Table:")},
         {kTourMinutesTable, QT_TRANSLATE_NOOP("tvDatabase", "Error Creating Waypoint Table:")},
         {kPeopleFindsTable, QT_TRANSLATE_NOOP("tvDatabase", "Error Creating Waypoint Table:")},
         {kIgnoreListTable, QT_TRANSLATE_NOOP("tvDatabase", "Error Creating Waypoint Table:")},

@@ -37,6 +37,7 @@ enum class Kind {
     ChallengeRule,    // the challenge rule of `codes[0]`: family `text`, parameters `description` (`text` empty: none)
     OwnLog,           // a log of the user's own for `codes[0]`: `fields` are its columns of `logs` (an id below all others)
     TourOrder,        // the plain list `list` numbered in the order of `codes` (1, 2, ...); its other members unnumbered
+    UserColumnValue,  // the value `text` of the user column numbered `waypointid` for `codes[0]` (empty removes it)
     TourMinutes,      // the minutes `text` a day's plan spends at `codes[0]` (empty: those of its D/T again)
     Ignore,           // `codes` onto the ignore list, each with its name in `fields` (code, name), added at `text`
     Unignore,         // `codes` off the ignore list

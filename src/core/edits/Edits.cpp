@@ -28,8 +28,8 @@ namespace {
 // The tables an edit may touch; the index of positions follows them through triggers.
 const char *const kTables[] = {"waypoints",      "logs",       "childwaypoints", "cachelistkeys",
                                "cacheinlists",   "cacheattributes", "travelbugs", "solver",
-                               "challengerules", "tourminutes", "ignorelist", "layerstate",
-                               "layerpeers",     "layerconflicts", "peoplefinds"};
+                               "challengerules", "usercolumns", "usercolumnvalues", "tourminutes",
+                               "ignorelist",     "layerstate", "layerpeers", "layerconflicts", "peoplefinds"};
 
 bool isAll(const QString &list) { return list.isEmpty() || list.compare(QLatin1String("All"), Qt::CaseInsensitive) == 0; }
 
@@ -392,6 +392,7 @@ const struct {
     {"cachelistkeys", "cachelistname", nullptr}, {"cacheinlists", "gcid", "cachekeyid"},
     {"cacheattributes", "gcid", "attrid"},   {"travelbugs", "gcid", "ref"},
     {"solver", "gcid", "position"},          {"challengerules", "gcid", nullptr},
+    {"usercolumnvalues", "gcid", "columnid"},
     {"tourminutes", "gcid", nullptr},
     {"ignorelist", "code", nullptr},
     {"peoplefinds", "gcid", "person"},
@@ -525,11 +526,13 @@ bool writeCode(Connection &c, const Edit &e, const QString &code, Failure &f)
         if (!c.table(QStringLiteral("solver")).columns.isEmpty()
             && !c.run(QStringLiteral("delete from solver where gcid=?1"), QVariantList{code}, f))
             return false;
-        // So do its challenge rule and its minutes.
-        return (c.table(QStringLiteral("challengerules")).columns.isEmpty()
-                || c.run(QStringLiteral("delete from challengerules where gcid=?1"), QVariantList{code}, f))
-               && (c.table(QStringLiteral("tourminutes")).columns.isEmpty()
-                   || c.run(QStringLiteral("delete from tourminutes where gcid=?1"), QVariantList{code}, f));
+        // So do its challenge rule, its minutes and the values of the user's columns.
+        for (const QString &table : {QStringLiteral("challengerules"), QStringLiteral("tourminutes"),
+                                     QStringLiteral("usercolumnvalues")})
+            if (!c.table(table).columns.isEmpty()
+                && !c.run(QStringLiteral("delete from ") + table + QStringLiteral(" where gcid=?1"), QVariantList{code}, f))
+                return false;
+        return true;
     }
     return c.run(QStringLiteral("delete from cacheinlists where gcid=?1 and cachekeyid=(select cachekeyid "
                                 "from cachelistkeys where cachelistname=?2)"),
@@ -643,6 +646,26 @@ bool writeOwnLog(Connection &c, const Edit &e, Failure &f)
     return c.run(QStringLiteral("insert into logs (") + columns + QStringLiteral(") values (") + values
                      + QLatin1Char(')'),
                  bound, f);
+}
+
+// A value of a user column: a column the user may edit, of a cache the library holds.
+bool writeUserColumnValue(Connection &c, const Edit &e, Failure &f)
+{
+    const QString code = e.codes.value(0);
+    std::vector<Value> editable, cache;
+    if (!c.column(QStringLiteral("select readonly from usercolumns where columnid=?1"), QVariantList{e.waypointid}, editable, f)
+        || !c.column(QStringLiteral("select 1 from waypoints where gcid=?1"), QVariantList{code}, cache, f))
+        return false;
+    if (editable.empty() || editable.front().integer != 0 || cache.empty()) {
+        f = {QStringLiteral("usercolumnvalues"), editable.empty() ? QStringLiteral("The library has no such column.")
+                                                 : cache.empty() ? QStringLiteral("The cache is no longer in the library.")
+                                                                 : QStringLiteral("The column is computed and cannot be edited.")};
+        return false;
+    }
+    return c.run(QStringLiteral("delete from usercolumnvalues where gcid=?1 and columnid=?2"), QVariantList{code, e.waypointid}, f)
+           && (e.text.isEmpty()
+               || c.run(QStringLiteral("insert into usercolumnvalues (gcid,columnid,value) values (?1,?2,?3)"),
+                        QVariantList{code, e.waypointid, e.text}, f));
 }
 
 // The writes of an Ignore, an Unignore or a Lock, cache by cache.
@@ -893,6 +916,8 @@ bool write(SqlDatabase &db, Connection &c, const Edit &e, Failure &f)
                                QVariantList{e.codes.value(0), e.text, e.description}, f);
     case Kind::OwnLog:
         return writeOwnLog(c, e, f);
+    case Kind::UserColumnValue:
+        return writeUserColumnValue(c, e, f);
     case Kind::TourMinutes:
         return replaceCacheRow(c, e, "tourminutes", "The library has no table of minutes.",
                                QStringLiteral("insert into tourminutes (gcid,minutes) values (?1,?2)"),
@@ -946,7 +971,8 @@ void describe(const Rows &before, const Rows &after, Result &r)
                 code = codeOf(row, 1);
             else if (row.table == QLatin1String("cacheattributes") || row.table == QLatin1String("travelbugs")
                      || row.table == QLatin1String("solver") || row.table == QLatin1String("challengerules")
-                     || row.table == QLatin1String("tourminutes"))
+                     || row.table == QLatin1String("usercolumnvalues") || row.table == QLatin1String("tourminutes")
+                     || row.table == QLatin1String("ignorelist"))
                 code = codeOf(row, 0);
             else if (row.table == QLatin1String("peoplefinds"))
                 code = codeOf(row, 1);
@@ -1368,6 +1394,7 @@ QString nameOf(const Edit &e)
     case Kind::ChallengeRule: return QCoreApplication::translate("Edits", "Challenge Rule");
     case Kind::OwnLog: return QCoreApplication::translate("Edits", "Mark as Logged");
     case Kind::TourOrder: return QCoreApplication::translate("Edits", "Tour Order");
+    case Kind::UserColumnValue: return QCoreApplication::translate("Edits", "Edit Column Value");
     case Kind::TourMinutes: return QCoreApplication::translate("Edits", "Minutes at Cache");
     case Kind::Ignore: return QCoreApplication::translate("Edits", "Ignore");
     case Kind::Unignore: return QCoreApplication::translate("Edits", "Remove from Ignore List");

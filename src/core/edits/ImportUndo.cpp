@@ -72,6 +72,7 @@ void ImportUndo::begin()
         "drop table if exists temp.tv_undo_travelbugs",
         "drop table if exists temp.tv_undo_members",
         "drop table if exists temp.tv_undo_solver",
+        "drop table if exists temp.tv_undo_uservalues",
         "create temp table tv_undo_waypoints as select 0 as undo_doc, * from main.waypoints where 0",
         "create temp table tv_undo_logs as select 0 as undo_doc, * from main.logs where 0",
         "create temp table tv_undo_codes (undo_doc integer, gcid text)",
@@ -82,6 +83,8 @@ void ImportUndo::begin()
         "create temp table tv_undo_travelbugs as select 0 as undo_doc, * from main.travelbugs where 0",
         "create temp table tv_undo_members as select 0 as undo_doc, * from main.cacheinlists where 0",
         "create temp table tv_undo_solver as select 0 as undo_doc, * from main.solver where 0",
+        "create temp table tv_undo_uservalues as select 0 as undo_doc, rowid as undo_rowid, * from main.usercolumnvalues "
+        "where 0",
     };
     for (const char *sql : statements) {
         db->execute(QString::fromLatin1(sql));
@@ -98,6 +101,12 @@ void ImportUndo::startDocument(qint64 firstWaypointId)
     if (!m_failure.isEmpty())
         throw ImportError(m_failure);
     m_documents.push_back({firstWaypointId, -1});
+    // The user columns the document makes have numbers from the next on.
+    if (SqlDatabase *db = libraryConnection()) {
+        auto next = db->select(QStringLiteral("select coalesce(max(columnid),0)+1 from main.usercolumns"));
+        if (!db->error() && next && !next->eof())
+            m_documents.back().firstUserColumnId = next->idxField(1).toLongLong();
+    }
     m_keptCodes.clear();
     m_keptParents.clear();
     // The rows the run adds go into the index as they are stored; the triggers
@@ -164,6 +173,8 @@ void ImportUndo::keepCache(const QString &code)
                         "order by rowid"), document, code);
     note(*m_library, QStringLiteral("insert into temp.tv_undo_solver select ?1,* from main.solver where gcid=?2 "
                         "order by rowid"), document, code);
+    note(*m_library, QStringLiteral("insert into temp.tv_undo_uservalues select ?1,rowid,* from main.usercolumnvalues "
+                                    "where gcid=?2 order by rowid"), document, code);
     m_keptCodes.insert(code);
 }
 
@@ -189,6 +200,7 @@ bool ImportUndo::undoFrom(int first)
     m_newestLogs.undone();
     const QString d = QString::number(first);
     const QString firstId = QString::number(m_documents[size_t(first)].firstWaypointId);
+    const QString firstColumn = QString::number(m_documents[size_t(first)].firstUserColumnId);
     QStringList lists;
     qint64 firstChange = -1, firstIgnored = -1;
     for (size_t i = size_t(first); i < m_documents.size(); ++i) {
@@ -211,6 +223,7 @@ bool ImportUndo::undoFrom(int first)
     const QString travelbugs = columnsOf(*db, QStringLiteral("travelbugs"));
     const QString members = columnsOf(*db, QStringLiteral("cacheinlists"));
     const QString solver = columnsOf(*db, QStringLiteral("solver"));
+    const QString uservalues = columnsOf(*db, QStringLiteral("usercolumnvalues"));
 
     QStringList statements;
     if (!lists.isEmpty()) {
@@ -231,7 +244,12 @@ bool ImportUndo::undoFrom(int first)
                                  "waypointid>=%1)").arg(firstId)
                << QStringLiteral("delete from main.solver where gcid in (select gcid from main.waypoints where "
                                  "waypointid>=%1)").arg(firstId)
-               << QStringLiteral("delete from main.waypoints where waypointid>=%1").arg(firstId);
+               << QStringLiteral("delete from main.usercolumnvalues where gcid in (select gcid from main.waypoints where "
+                                 "waypointid>=%1)").arg(firstId)
+               << QStringLiteral("delete from main.waypoints where waypointid>=%1").arg(firstId)
+               // The user columns they made, with every value of them.
+               << QStringLiteral("delete from main.usercolumnvalues where columnid>=%1").arg(firstColumn)
+               << QStringLiteral("delete from main.usercolumns where columnid>=%1").arg(firstColumn);
     if (m_ready) {
         // The caches they refreshed, as they were (a cache a document added is not brought back).
         statements
@@ -255,6 +273,14 @@ bool ImportUndo::undoFrom(int first)
                                          "w.waypointid<%5) order by u.rowid")
                               .arg(table, columns, kept, earliestCode, firstId);
         }
+        // The values of the user's columns, in their rows as they were (a value
+        // edited later than another is later in the table).
+        statements << QStringLiteral("delete from main.usercolumnvalues where gcid in (select gcid from temp.tv_undo_codes "
+                                     "where undo_doc>=%1)").arg(d)
+                   << QStringLiteral("insert into main.usercolumnvalues (rowid,%1) select u.undo_rowid,%1 from "
+                                     "temp.tv_undo_uservalues u where %2 and exists (select 1 from temp.tv_undo_waypoints w "
+                                     "where w.gcid=u.gcid and w.undo_doc=u.undo_doc and w.waypointid<%3) order by u.undo_rowid")
+                          .arg(uservalues, earliestCode, firstId);
         statements
             // The additional waypoints of the parents they touched, as they were.
             << QStringLiteral("delete from main.childwaypoints where parent in (select parent from temp.tv_undo_parents "
@@ -276,7 +302,7 @@ bool ImportUndo::undoFrom(int first)
                           *db, SpatialIndex::Of::Companions,
                           QStringLiteral("parent in (select parent from temp.tv_undo_parents where undo_doc>=%1)").arg(d));
         for (const char *table : {"tv_undo_waypoints", "tv_undo_logs", "tv_undo_codes", "tv_undo_children", "tv_undo_parents",
-                                  "tv_undo_attributes", "tv_undo_travelbugs", "tv_undo_members", "tv_undo_solver"})
+                                  "tv_undo_attributes", "tv_undo_travelbugs", "tv_undo_members", "tv_undo_solver", "tv_undo_uservalues"})
             statements << QStringLiteral("delete from temp.%1 where undo_doc>=%2").arg(QLatin1String(table), d);
     }
     bool ok = true;
@@ -334,7 +360,7 @@ void ImportUndo::end()
     m_ready = false;
     if (SqlDatabase *db = libraryConnection())
         for (const char *table : {"tv_undo_waypoints", "tv_undo_logs", "tv_undo_codes", "tv_undo_children", "tv_undo_parents",
-                                  "tv_undo_attributes", "tv_undo_travelbugs", "tv_undo_members", "tv_undo_solver"})
+                                  "tv_undo_attributes", "tv_undo_travelbugs", "tv_undo_members", "tv_undo_solver", "tv_undo_uservalues"})
             db->execute(QStringLiteral("drop table if exists temp.") + QLatin1String(table));
 }
 
@@ -346,7 +372,7 @@ std::shared_ptr<ImportUndo> ImportUndo::keep()
     static int serial = 0;
     auto kept = std::make_shared<ImportUndo>(*m_library);
     kept->m_prefix = QStringLiteral("tv_kept%1_").arg(++serial);
-    for (const char *table : {"waypoints", "logs", "codes", "children", "parents", "attributes", "travelbugs", "members", "solver"}) {
+    for (const char *table : {"waypoints", "logs", "codes", "children", "parents", "attributes", "travelbugs", "members", "solver", "uservalues"}) {
         db->execute(QStringLiteral("alter table temp.tv_undo_%1 rename to %2%1").arg(QLatin1String(table), kept->m_prefix));
         if (db->error()) {
             kept->discard();
@@ -368,7 +394,7 @@ void ImportUndo::discard()
     // Only the connection's own temporary tables: nothing is left pending that was not.
     stopPrintOfEnd();
     const bool pending = db->inTransaction();
-    for (const char *table : {"waypoints", "logs", "codes", "children", "parents", "attributes", "travelbugs", "members", "solver"})
+    for (const char *table : {"waypoints", "logs", "codes", "children", "parents", "attributes", "travelbugs", "members", "solver", "uservalues"})
         db->execute(QStringLiteral("drop table if exists temp.%2%1").arg(QLatin1String(table), m_prefix));
     if (!pending)
         db->commit();
@@ -395,6 +421,9 @@ QStringList ImportUndo::printStatements() const
         QStringLiteral("select rowid,* from main.cacheattributes where gcid in %1 order by gcid,rowid").arg(codes),
         QStringLiteral("select rowid,* from main.travelbugs where gcid in %1 order by gcid,rowid").arg(codes),
         QStringLiteral("select rowid,* from main.solver where gcid in %1 order by gcid,rowid").arg(codes),
+        QStringLiteral("select rowid,* from main.usercolumnvalues where gcid in %1 order by gcid,rowid").arg(codes),
+        QStringLiteral("select rowid,* from main.usercolumns where columnid>=%1 order by rowid")
+            .arg(m_documents.front().firstUserColumnId),
         QStringLiteral("select rowid,* from main.childwaypoints where parent in %1 or parent in (select parent from "
                        "temp.%2parents) order by rowid").arg(codes, m_prefix),
         QStringLiteral("select rowid,* from main.cacheinlists where cachekeyid in (%1) order by rowid").arg(lists),

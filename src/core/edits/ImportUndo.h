@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <future>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -103,6 +104,7 @@ private:
         qint64 listKey = -1;   // the list the document made, -1 none
         qint64 refreshedList = -1;   // the list the document refreshed, -1 none
         qint64 firstChangeId = -1;   // of the changes it recorded, -1 none
+        qint64 firstUserColumnId = std::numeric_limits<qint64>::max();   // of the user columns it made
         qint64 firstIgnored = -1;    // of the rows it listed as ignored, -1 none
     };
     std::vector<Document> m_documents;

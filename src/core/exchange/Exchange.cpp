@@ -96,9 +96,7 @@ QString refusal(const Options &o)
     if (!QFileInfo(o.folder).isDir())
         return QCoreApplication::translate("Exchange", "The exchange folder %1 is not there.").arg(o.folder);
     if (!LayerFile::isMachineName(o.machine))
-        return QCoreApplication::translate("Exchange", "\"%1\" cannot name this machine's file: a name has 1 to 64 letters, digits, '-', '_' or '.', "
-                  "and does not begin with '.'.")
-            .arg(o.machine);
+        return LayerFile::machineNameRefused(o.machine);
     return QString();
 }
 

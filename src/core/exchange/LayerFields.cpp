@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include "core/database/UserColumns.h"
 #include "core/platform/SqlDatabase.h"
 
 namespace LayerFields {
@@ -10,6 +11,8 @@ namespace LayerFields {
 namespace {
 
 const QString kFoundSymbol = QStringLiteral("Geocache Found");
+// The longest key of a field: a user column's name (at most 200 characters) in hexadecimal UTF-8.
+constexpr int kLongestKey = 2048;
 // A plain list of the user's: not smart, not a pocket query's, not "All".
 const QString kPlainList = QStringLiteral("ifnull(k.smart,0) in (0,'0','False','false') and k.pocketquery is null "
                                           "and k.layerid is not null and lower(k.cachelistname)<>'all'");
@@ -233,6 +236,67 @@ Kind challengeRule()
     return k;
 }
 
+// The ignore list: a cache listed, with its name and when it was listed; the
+// caches it names are mostly those the library does not hold.
+Kind ignored()
+{
+    Kind k = kind("ignore", Rule::LastWriter, "add", "remove");
+    k.anyCache = true;
+    k.read = [](SqlDatabase &db, const QStringList *codes, State &state) {
+        return forEachRow(db, QStringLiteral("select code,name,added from ignorelist where 1%1"), QStringLiteral("code"),
+                          codes, [&](SqlStatement &q) {
+                              state[{q.text(0), QStringLiteral("ignore")}] = json({q.text(1), q.text(2)});
+                          });
+    };
+    k.write = [](const QString &code, const QString &, const QString *value, Statements &out) {
+        if (!value) {
+            out.push_back({QStringLiteral("delete from ignorelist where code=?1"), {code}});
+            return;
+        }
+        const QJsonArray a = arrayOf(*value);
+        out.push_back({QStringLiteral("insert into ignorelist (code,name,added) values (?1,?2,?3) on conflict(code) "
+                                      "do update set name=excluded.name, added=excluded.added"),
+                       {code, a.at(0).toString(), a.at(1).toString()}});
+    };
+    return k;
+}
+
+// A value of one of the user's own columns (not a computed one), keyed by
+// the column's name (its UTF-8 in hexadecimal): a column the library lacks is
+// made, of the type the record gives; a name no column can have is left.
+Kind userColumn()
+{
+    Kind k = kind("column", Rule::LastWriter, "set", "delete", true);
+    k.read = [](SqlDatabase &db, const QStringList *codes, State &state) {
+        return forEachRow(db,
+                          QStringLiteral("select v.gcid,lower(hex(c.name)),c.type,v.value from usercolumnvalues v join "
+                                         "usercolumns c on c.columnid=v.columnid where ifnull(c.readonly,0)=0%1"),
+                          QStringLiteral("v.gcid"), codes, [&](SqlStatement &q) {
+                              state[{q.text(0), QStringLiteral("column:") + q.text(1)}] = json({q.text(2), q.text(3)});
+                          });
+    };
+    k.write = [](const QString &code, const QString &key, const QString *value, Statements &out) {
+        const QString name = QString::fromUtf8(QByteArray::fromHex(key.toLatin1()));
+        if (QString::fromLatin1(name.toUtf8().toHex()) != key.toLower() || !UserColumns::refusal(name).isEmpty())
+            return;
+        const QString editable = QStringLiteral("select columnid from usercolumns where name=?2 and ifnull(readonly,0)=0");
+        out.push_back({QStringLiteral("delete from usercolumnvalues where gcid=?1 and columnid in (") + editable
+                           + QLatin1Char(')'),
+                       {code, name}});
+        if (!value)
+            return;
+        const QJsonArray a = arrayOf(*value);
+        out.push_back({QStringLiteral("insert into usercolumns (name,type,position,expression,readonly) select ?1,?2,"
+                                      "(select ifnull(max(position),0)+1 from usercolumns),'',0 where not exists "
+                                      "(select 1 from usercolumns where name=?1)"),
+                       {name, UserColumns::typeKey(UserColumns::typeOfKey(a.at(0).toString()))}});
+        out.push_back({QStringLiteral("insert into usercolumnvalues (gcid,columnid,value) select ?1,columnid,?3 from "
+                                      "usercolumns where name=?2 and ifnull(readonly,0)=0 limit 1"),
+                       {code, name, a.at(1).toString()}});
+    };
+    return k;
+}
+
 } // namespace
 
 bool forEachRow(SqlDatabase &db, const QString &sql, const QString &codeColumn, const QStringList *codes,
@@ -267,6 +331,8 @@ const std::vector<Kind> &kinds()
         ownWaypoint(),
         solverSheet(),
         challengeRule(),
+        ignored(),
+        userColumn(),
     };
     return all;
 }
@@ -278,7 +344,7 @@ const Kind *kindOf(const QString &field, QString *key)
     for (const Kind &k : kinds()) {
         if (k.name != name || k.keyed != (colon >= 0))
             continue;
-        if (k.keyed && (colon + 1 >= field.size() || field.size() - colon - 1 > 512))
+        if (k.keyed && (colon + 1 >= field.size() || field.size() - colon - 1 > kLongestKey))
             return nullptr;
         if (key)
             *key = k.keyed ? field.mid(colon + 1) : QString();

@@ -35,6 +35,7 @@ struct Kind {
     QString name;
     bool keyed = false;    // its field is "<name>:<id>"
     bool ofCache = true;   // its records name a cache; false: the code is empty
+    bool anyCache = false; // its records name a cache the library need not hold (an ignored one)
     Rule rule = Rule::LastWriter;
     QString setOp;         // what a record of a value says: "set", or "add" for a membership
     QString goneOp;        // what a record of its absence says: "delete", "remove"; empty when it never goes

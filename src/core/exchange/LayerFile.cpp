@@ -65,6 +65,13 @@ bool isMachineName(const QString &name)
     return ok.match(name).hasMatch();
 }
 
+QString machineNameRefused(const QString &name)
+{
+    return QCoreApplication::translate("LayerFile", "\"%1\" cannot name this machine's file: a name has 1 to 64 letters, "
+                                                    "digits, '-', '_' or '.', and does not begin with '.'.")
+        .arg(name.left(80));
+}
+
 QString fileOf(const QString &folder, const QString &machine) { return QDir(folder).filePath(machine + suffix()); }
 
 QString machineOf(const QString &fileName)

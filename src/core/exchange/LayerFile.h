@@ -31,6 +31,8 @@ QString suffix();
 // Whether a machine's name can name its file: 1 to 64 letters, digits, '-',
 // '_' or '.', not beginning with '.'.
 bool isMachineName(const QString &name);
+// Why `name` cannot name a machine's file, as the user is told.
+QString machineNameRefused(const QString &name);
 // The file of the machine in the folder.
 QString fileOf(const QString &folder, const QString &machine);
 // The machine a file in the folder belongs to; empty when it is no layer file.

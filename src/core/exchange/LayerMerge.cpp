@@ -138,7 +138,8 @@ bool usable(SqlDatabase &db, std::vector<Record> &records, const QString &local,
     for (Record &r : records) {
         if (r.op == QLatin1String("seen") || r.machine == local)
             continue;
-        if (!r.code.isEmpty() && !known.contains(r.code)) {
+        const LayerFields::Kind *k = LayerFields::kindOf(r.field);
+        if (!r.code.isEmpty() && !known.contains(r.code) && !(k && k->anyCache)) {
             ++out.unknownCaches;
             continue;
         }

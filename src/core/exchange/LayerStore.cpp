@@ -102,7 +102,7 @@ bool stamp(SqlDatabase &db, const QStringList *codes, bool lists, const QString 
         QString id;
         const LayerFields::Kind *k = LayerFields::kindOf(key.second, &id);
         if (!k || !s.present || current.count(key) || k->goneOp.isEmpty()
-            || (k->ofCache ? !caches.contains(key.first) : !lists) || (k->holders && !held[k].contains(id)))
+            || (k->ofCache ? !caches.contains(key.first) && !k->anyCache : !lists) || (k->holders && !held[k].contains(id)))
             continue;
         s.present = false;
         s.at = now;

@@ -48,6 +48,7 @@ void GpxWriter::writeCache(GPXhelper::CacheReads &reads, QXmlStreamWriter &xml, 
     GPXhelper::MakeGPXFields(xml, row, options.stripGC, options.longName);
     GPXhelper::MakeGSFields(reads, xml, row, options.withLogs);
     GPXhelper::MakeGSAKFields(xml, row);
+    GPXhelper::MakeUserColumnFields(reads, xml, row.field(QStringLiteral("gcid")));
     if (sheet && !sheet->isEmpty()) {
         QStringList names, values;
         for (const SolverVariable &v : sheet->variables) {

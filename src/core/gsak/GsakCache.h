@@ -32,6 +32,16 @@ struct GsakWaypoint {
     bool byUser = false;   // the user made it, not the listing
 };
 
+// A user column of a GSAK database: a column of its Custom table, defined in
+// CustomLocal (local) or in GSAK's own settings (global: known by its name
+// alone). A computed one has the SQL expression GSAK made it with, as text.
+struct GsakCustomColumn {
+    QString name;
+    QString type;         // as CustomLocal names it ("String", "Integer", "Real", "Date", "Boolean"); empty for a global one
+    QString expression;   // fexpression, never run
+    bool local = false;
+};
+
 // One cache of a GSAK database with everything kept of it in the other tables.
 struct GsakCache {
     QHash<QString, QString> fields;   // the Caches columns by their names in lower case, as text
@@ -52,6 +62,7 @@ struct GsakCache {
     std::vector<GsakWaypoint> waypoints;
     std::vector<GsakLog> logs;
     std::vector<std::pair<int, int>> attributes;   // the site's number, and 1 has / 0 has not
+    QStringList custom;   // the values of the reader's customColumns(), in their order
     // CacheImages and LogImages: one image a line, its link first ("https://... spoiler", "123 https://...": the log's id first)
     QStringList cacheImages;
     QStringList logImages;

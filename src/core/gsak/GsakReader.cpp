@@ -10,6 +10,7 @@
 #include <sqlite3.h>
 
 #include "core/gsak/GsakColumns.h"
+#include "core/database/UserColumns.h"
 
 namespace {
 
@@ -241,7 +242,7 @@ QString GsakReader::selectList(const QString &table, const QString &alias, const
 
 bool GsakReader::prepareAll()
 {
-    return prepareCaches() && prepareSide();
+    return prepareCaches() && prepareSide() && prepareCustom();
 }
 
 bool GsakReader::prepareCaches()
@@ -330,6 +331,76 @@ bool GsakReader::prepareSide()
     return true;
 }
 
+bool GsakReader::prepareCustom()
+{
+    m_customColumns.clear();
+    m_customPlaces.clear();
+    const auto take = [this](const GsakCustomColumn &c) {
+        const QString why = UserColumns::refusal(c.name);
+        bool twice = false;
+        for (const GsakCustomColumn &have : m_customColumns)
+            twice = twice || have.name.compare(c.name, Qt::CaseInsensitive) == 0;
+        if (why.isEmpty() && !twice)
+            m_customColumns.push_back(c);
+        else
+            m_notRead << QCoreApplication::translate("GsakReader", "custom column \"%1\" (%2)")
+                             .arg(c.name, twice ? QCoreApplication::translate("GsakReader", "named twice") : why);
+    };
+    if (hasTable(QStringLiteral("CustomLocal")) && columnsOf(QStringLiteral("CustomLocal")).contains(QStringLiteral("Name"), Qt::CaseInsensitive)) {
+        const QString sql = QStringLiteral("select ")
+                            + selectList(QStringLiteral("CustomLocal"), QStringLiteral("a"),
+                                         {QStringLiteral("Name"), QStringLiteral("Type"), QStringLiteral("fexpression"),
+                                          QStringLiteral("DisplayOrder")})
+                            + QStringLiteral(" from \"CustomLocal\" a order by 4, a.rowid");
+        Cursor c;
+        if (sqlite3_prepare_v2(m_db, sql.toUtf8().constData(), -1, &c.stmt, nullptr) != SQLITE_OK)
+            return fail(QCoreApplication::translate("GsakReader", "The table %1 cannot be read").arg(QStringLiteral("CustomLocal")));
+        while (c.step())
+            take({text(c, 0), text(c, 1).trimmed(), text(c, 2), true});
+    }
+    const QStringList have = hasTable(QStringLiteral("Custom")) ? columnsOf(QStringLiteral("Custom")) : QStringList();
+    if (!have.contains(QStringLiteral("cCode"), Qt::CaseInsensitive))
+        return true;
+    for (const QString &name : have)
+        if (name.compare(QLatin1String("cCode"), Qt::CaseInsensitive) != 0) {
+            bool defined = false;
+            for (const GsakCustomColumn &c : m_customColumns)
+                defined = defined || c.name.compare(name, Qt::CaseInsensitive) == 0;
+            if (!defined)
+                take({name, QString(), QString(), false});
+        }
+    // Each column is found in the row by its place: no name of the file is put into the statement.
+    for (const GsakCustomColumn &c : m_customColumns) {
+        int at = -1;
+        for (int i = 0; i < int(have.size()) && at < 0; ++i)
+            if (have[i].compare(c.name, Qt::CaseInsensitive) == 0)
+                at = 1 + i;
+        m_customPlaces.push_back(at);
+    }
+    m_custom = std::make_unique<Cursor>();
+    if (sqlite3_prepare_v2(m_db, "select \"cCode\",* from \"Custom\" order by \"cCode\" collate binary", -1,
+                           &m_custom->stmt, nullptr) != SQLITE_OK)
+        return fail(QCoreApplication::translate("GsakReader", "The table %1 cannot be read").arg(QStringLiteral("Custom")));
+    m_custom->step();
+    if (m_custom->failed())
+        return fail(QCoreApplication::translate("GsakReader", "The table %1 cannot be read").arg(QStringLiteral("Custom")));
+    return true;
+}
+
+void GsakReader::readCustom(const QByteArray &key, GsakCache &cache)
+{
+    if (!m_custom || !m_custom->seek(key))
+        return;
+    Cursor &c = *m_custom;
+    for (std::size_t i = 0; i < m_customColumns.size(); ++i) {
+        QString value = m_customPlaces[i] >= 0 ? text(c, m_customPlaces[i]) : QString();
+        if (m_customColumns[i].type.compare(QLatin1String("Date"), Qt::CaseInsensitive) == 0)
+            value = checkedDate(value);
+        cache.custom << value;
+    }
+    c.step();
+}
+
 QString GsakReader::text(Cursor &c, int column)
 {
     const char *p = reinterpret_cast<const char *>(sqlite3_column_text(c.stmt, column));
@@ -386,11 +457,12 @@ bool GsakReader::next(GsakCache &cache)
     readWaypoints(key, cache);
     readLogs(key, cache);
     readAttributes(key, cache);
+    readCustom(key, cache);
     readImages(key, cache);
     ++m_read;
     cache.percent = percent();
-    for (Cursor *side : {m_corrected.get(), m_waypoints.get(), m_logs.get(), m_attributes.get(), m_cacheImages.get(),
-                         m_logImages.get()})
+    for (Cursor *side : {m_corrected.get(), m_waypoints.get(), m_logs.get(), m_attributes.get(), m_custom.get(),
+                         m_cacheImages.get(), m_logImages.get()})
         if (side && side->failed())
             return fail(QCoreApplication::translate("GsakReader", "The database cannot be read to its end"));
     return true;
@@ -528,6 +600,7 @@ void GsakReader::close()
     m_waypoints.reset();
     m_logs.reset();
     m_attributes.reset();
+    m_custom.reset();
     if (m_db)
         sqlite3_close(m_db);
     m_db = nullptr;

@@ -52,6 +52,10 @@ public:
     // What the database held that was not read (a missing table or column,
     // an unknown column, values cut or left out), one line each.
     QStringList notRead() const;
+    // The user columns of the database: those CustomLocal defines, in its
+    // order, then the other columns of Custom. A name that cannot name a
+    // column, or one met twice (ignoring case), is left out and named (notRead).
+    const std::vector<GsakCustomColumn> &customColumns() const { return m_customColumns; }
     // The caches the database lists as ignored (its Ignore table): code and name.
     QList<std::pair<QString, QString>> ignored();
     // The same of the database a path names (none when it cannot be read).
@@ -74,11 +78,16 @@ private:
     void readWaypoints(const QByteArray &key, GsakCache &cache);
     void readLogs(const QByteArray &key, GsakCache &cache);
     void readAttributes(const QByteArray &key, GsakCache &cache);
+    bool prepareCustom();
+    void readCustom(const QByteArray &key, GsakCache &cache);
     void readImages(const QByteArray &key, GsakCache &cache);
     QString checkedDate(const QString &value);
 
     sqlite3 *m_db = nullptr;
     QStringList m_tables;
+    std::unique_ptr<Cursor> m_custom;
+    std::vector<GsakCustomColumn> m_customColumns;
+    std::vector<int> m_customPlaces;   // each custom column's place in m_custom's row, -1 none
     std::unique_ptr<Cursor> m_caches, m_corrected, m_waypoints, m_logs, m_attributes, m_cacheImages, m_logImages;
     int m_memoFrom = -1;   // the first CacheMemo column in the caches' row
     int m_memoColumns[6];  // LongDescription, ShortDescription, Url, Hints, UserNote, TravelBugs: their places, -1 missing

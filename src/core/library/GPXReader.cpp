@@ -400,7 +400,7 @@ struct GPXReader::Filter {
 struct GPXReader::State {
     enum Kind : char {
         Document, Root, Waypoint, Cache, Logs, Log, Extensions, Gsak, Field,
-        OcCache, OcComCache, OcComRatings, TerraCache, Attributes, TravelBugs, TravelBug, Solver
+        OcCache, OcComCache, OcComRatings, TerraCache, Attributes, TravelBugs, TravelBug, Solver, UserColumns
     };
     // The rows a sheet read from a file may have, far beyond what a user writes.
     static constexpr int kMostSolverRows = 1000;
@@ -449,6 +449,8 @@ struct GPXReader::State {
     bool ownFieldRead = false;
     bool haveBugName = false;
     bool haveSolverField = false;   // the flag of a solver field (each is read whole)
+    // The user columns a cache may carry, far beyond what a user makes.
+    static constexpr int kMostUserColumns = 1000;
 
     // The field being read: its first child node, as the QXmlStreamReader of
     // earlier versions reported it (text runs joined, CDATA apart).
@@ -555,6 +557,10 @@ bool GPXReader::State::beginExtension(const Name &n, const char **atts)
     if (!wpt.hasSolver && sameName(n.local, n.localSize, "solver") && inTrovellaNamespace(n)) {
         wpt.hasSolver = true;
         stack.push_back(Solver);
+        return true;
+    }
+    if (wpt.userColumns.empty() && sameName(n.local, n.localSize, "columns") && inTrovellaNamespace(n)) {
+        stack.push_back(UserColumns);
         return true;
     }
     if (!haveGsak && sameName(n.local, n.localSize, "wptExtension") && inGsakNamespace(n)) {
@@ -825,6 +831,23 @@ void GPXReader::State::startElement(const char *rawName, const char **atts)
             return;
         }
         break;
+    case UserColumns:
+        if (inTrovellaNamespace(n) && sameName(n.local, n.localSize, "column")
+            && int(wpt.userColumns.size()) < kMostUserColumns) {
+            ::UserColumns::Entry e;
+            const char *name = attribute(atts, "name");
+            e.column.name = name ? cappedText(name) : QString();
+            if (const char *type = attribute(atts, "type"))
+                e.column.type = ::UserColumns::typeOfKey(cappedText(type));
+            if (const char *expression = attribute(atts, "expression"))
+                e.column.expression = cappedText(expression);
+            const char *readOnly = attribute(atts, "readonly");
+            e.column.readOnly = readOnly && qstrcmp(readOnly, "true") == 0;
+            wpt.userColumns.push_back(std::move(e));
+            beginField(&wpt.userColumns.back().value, &haveSolverField);
+            return;
+        }
+        break;
     case Field:
         node(nullptr);   // an inner element: the value is an empty text
         break;
@@ -981,6 +1004,7 @@ void GPXWaypoint::clear()
     solverRadius.clear();
     solverPolygon.clear();
     solverPolygonName.clear();
+    userColumns.clear();
     cacheId.clear();
     ownerId.clear();
     hasAttributes = false;

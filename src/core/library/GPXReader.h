@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/database/UserColumns.h"
 #include "core/platform/SqlDatabase.h"
 
 struct XML_ParserStruct;
@@ -98,6 +99,9 @@ struct GPXWaypoint {
     QString solverCentre, solverRadius;
     QStringList solverPolygon;
     QString solverPolygonName;
+    // The program's own extension: the values of the user's columns, each with
+    // its column's definition (name, type, expression, read-only), as written.
+    std::vector<UserColumns::Entry> userColumns;
     // The site's numbers of the cache and its owner (the "id" of the cache
     // element and of its owner element), as written.
     QString cacheId;

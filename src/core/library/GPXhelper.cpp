@@ -22,6 +22,7 @@
 #include "core/gsak/GsakColumns.h"
 #include "core/library/FileKind.h"
 #include "core/library/LibraryManager.h"
+#include "core/database/UserColumns.h"
 #include "core/database/PreparedStatements.h"
 #include "core/platform/ChildProcess.h"
 #include "core/Library.h"
@@ -498,6 +499,29 @@ void MakeGSFields(CacheReads &reads, QXmlStreamWriter &xml, const RecordSet &row
     if (withLogs)
         MakeGPXLogs(reads, xml, code);
     writeTravelBugs(reads, xml, code);
+    xml.writeEndElement();
+}
+
+void MakeUserColumnFields(CacheReads &reads, QXmlStreamWriter &xml, const QString &code)
+{
+    // A library opened read-only from before the user columns has none (their tables are missing).
+    QString missing;
+    const auto entries = UserColumns::valuesOf(reads.db, code, &missing, &reads.statements);
+    if (!entries || entries->empty())
+        return;
+    xml.writeNamespace(TrovellaNamespace, QStringLiteral("trovella"));
+    xml.writeStartElement(TrovellaNamespace, QStringLiteral("columns"));
+    for (const UserColumns::Entry &e : *entries) {
+        xml.writeStartElement(TrovellaNamespace, QStringLiteral("column"));
+        xml.writeAttribute(QStringLiteral("name"), xmlSafe(e.column.name));
+        xml.writeAttribute(QStringLiteral("type"), UserColumns::typeKey(e.column.type));
+        if (!e.column.expression.isEmpty())
+            xml.writeAttribute(QStringLiteral("expression"), xmlSafe(e.column.expression));
+        if (e.column.readOnly)
+            xml.writeAttribute(QStringLiteral("readonly"), QStringLiteral("true"));
+        xml.writeCharacters(xmlSafe(e.value));
+        xml.writeEndElement();
+    }
     xml.writeEndElement();
 }
 

@@ -96,6 +96,11 @@ void MakeGSFields(CacheReads &reads, QXmlStreamWriter &xml, const RecordSet &row
 void MakeGPXLogs(CacheReads &reads, QXmlStreamWriter &xml, const QString &code);
 // gsak:wptExtension with LatBeforeCorrect/LonBeforeCorrect, FavPoints and UserNote; nothing when the cache has none.
 void MakeGSAKFields(QXmlStreamWriter &xml, const RecordSet &row);
+// The values of the cache's user columns in the program's own namespace
+// (declared on the element): trovella:columns with a trovella:column each, its
+// name, type, expression (of a computed one) and read-only flag attributes,
+// its value the text; nothing when the cache has none.
+void MakeUserColumnFields(CacheReads &reads, QXmlStreamWriter &xml, const QString &code);
 // The cache's solver sheet in the program's own namespace (declared on the
 // element): trovella:solver with a trovella:variable (its name an attribute)
 // for each variable, trovella:coordinates and a trovella:condition each, in order;

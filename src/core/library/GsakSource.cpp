@@ -167,6 +167,26 @@ bool GsakSource::open(const QString &path)
     return m_reader.open(path);
 }
 
+void GsakSource::userColumns(const std::vector<GsakCustomColumn> &columns, const GsakCache &cache, GPXWaypoint &w)
+{
+    // Every column goes with every cache, so that a column without a value is made too.
+    w.userColumns.clear();
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        UserColumns::Entry e;
+        e.column.name = columns[i].name;
+        const QString type = columns[i].type.toLower();
+        e.column.type = type == QLatin1String("integer") || type == QLatin1String("real") || type == QLatin1String("number")
+                            ? UserColumns::Type::Number
+                        : type == QLatin1String("date")    ? UserColumns::Type::Date
+                        : type == QLatin1String("boolean") ? UserColumns::Type::YesNo
+                                                           : UserColumns::Type::Text;
+        e.column.expression = columns[i].expression.trimmed();
+        e.column.readOnly = !e.column.expression.isEmpty();
+        e.value = cache.custom.value(qsizetype(i));
+        w.userColumns.push_back(std::move(e));
+    }
+}
+
 bool GsakSource::next(GPXWaypoint &w)
 {
     if (!m_children.empty()) {
@@ -177,6 +197,7 @@ bool GsakSource::next(GPXWaypoint &w)
     if (!m_reader.next(m_cache))
         return false;
     toWaypoint(m_cache, w);
+    userColumns(m_reader.customColumns(), m_cache, w);
     for (const GsakWaypoint &g : m_cache.waypoints) {
         GPXWaypoint child;
         child.name = g.code.trimmed();

@@ -26,6 +26,10 @@ public:
 
     // The waypoint of a cache, as a GPX file would give it.
     static void toWaypoint(const GsakCache &cache, GPXWaypoint &w);
+    // The user columns of the database with the cache's values, as the
+    // program's own GPX extension carries them (GSAK's types as the nearest
+    // of a user column; a computed column read-only, its expression as text).
+    static void userColumns(const std::vector<GsakCustomColumn> &columns, const GsakCache &cache, GPXWaypoint &w);
     // The cache type a one-letter GSAK type stands for ("T": "Traditional Cache"); the letter itself when unknown.
     static QString typeName(const QString &letter);
     // The trackables of GSAK's text, one a line: "Name (id = N, ref = TB...)"; other lines are left out.

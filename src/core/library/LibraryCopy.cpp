@@ -1,3 +1,4 @@
+#include "core/database/UserColumns.h"
 #include "core/library/LibraryCopy.h"
 
 #include <QCoreApplication>
@@ -442,6 +443,8 @@ void copyOne(CopyJob::Work &w, Library &source, Library &target, const QString &
         throw ImportError(QStringLiteral("Error: insert into solver\n") + sheetError);
     if (!ChallengeStore::copyInto(source.connection(), db, code, &sheetError))
         throw ImportError(QStringLiteral("Error: insert into challengerules\n") + sheetError);
+    if (!UserColumns::copyInto(source.connection(), db, code, &sheetError))
+        throw ImportError(QStringLiteral("Error: insert into usercolumnvalues\n") + sheetError);
     if (!GroupFinds::copyInto(source.connection(), db, code, &sheetError))
         throw ImportError(QStringLiteral("Error: insert into peoplefinds\n") + sheetError);
     if (!TourMinutes::copyInto(source.connection(), db, code, &sheetError))

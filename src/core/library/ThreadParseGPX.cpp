@@ -769,6 +769,7 @@ void ThreadParseGPX::startParsing(const QString &member, const QString &memberLi
     // Into a library without caches the rows go without the indexes nothing reads meanwhile.
     if (!companion && !m_laterIndexes.setAside(m_library->connection()))
         throw ImportError(QCoreApplication::translate("ThreadParseGPX", "Error: ") + m_library->connection().errorMessage());
+    m_userColumnIds.clear();
     m_beforeDocument = m_summary;
     // A companion file of additional waypoints makes no list of its own.
     m_companion = companion;
@@ -1102,6 +1103,24 @@ void ThreadParseGPX::storeCache(const GPXWaypoint &w)
         m_undo.newRowStored(SpatialIndex::Of::Caches, rec.column(QStringLiteral("waypointid")).toLongLong());
 }
 
+void ThreadParseGPX::storeUserColumns(const GPXWaypoint &w, const QString &code)
+{
+    // The user's columns the file names are made when the library lacks them
+    // (a name that cannot name one is passed over); a value the file gives
+    // takes the place of the library's, an empty one leaves the library's.
+    SqlDatabase &db = m_library->connection();
+    for (const UserColumns::Entry &e : w.userColumns) {
+        if (!UserColumns::refusal(e.column.name).isEmpty())
+            continue;
+        QString error;
+        qint64 &id = m_userColumnIds[e.column.name.toLower()];
+        if (!id && !(id = UserColumns::ensure(db, e.column, &error)))
+            throw ImportError(QStringLiteral("Error: insert into usercolumns\n") + error);
+        if (!e.value.isEmpty() && !UserColumns::putValue(db, id, code, e.value, &error, &m_library->statements()))
+            throw ImportError(QStringLiteral("Error: insert into usercolumnvalues\n") + error);
+    }
+}
+
 void ThreadParseGPX::joinDocumentList(const QString &code)
 {
     if (LibraryManager::isAll(listname))
@@ -1223,6 +1242,7 @@ void ThreadParseGPX::storeAttributes(const GPXWaypoint &w, const QString &code, 
         if (!SolverStore::put(*db, code, sheet, &error))
             throw ImportError(QStringLiteral("Error: insert into solver\n") + error);
     }
+    storeUserColumns(w, code);
     if (w.hasTravelBugs) {
         if (replace) {
             const QString sql = QStringLiteral("delete from travelbugs where gcid=?1");

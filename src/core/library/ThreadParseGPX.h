@@ -167,6 +167,7 @@ private:
     // `replace` (a refreshed cache): they take the place of those the library
     // holds. What the file does not carry (no such element) stays as it is.
     void storeAttributes(const GPXWaypoint &w, const QString &code, bool replace);
+    void storeUserColumns(const GPXWaypoint &w, const QString &code);
     // The list of the document: a pocket query's list (made the first time,
     // refreshed after) or one named after the file.
     void openDocumentList(const QString &path, const QString &listBase, const QString &fileName);
@@ -204,6 +205,7 @@ private:
     // replaced, by parent and code ("GC1\nPK1"), to say which of them moved.
     QHash<QString, QString> m_childrenBefore;
     QSet<QString> m_skipped;       // caches the run skipped as duplicates
+    QHash<QString, qint64> m_userColumnIds;   // the user columns met in the document, by lower-case name
     QSet<QString> m_ignored;       // the codes on the ignore list
     ImportSummary m_summary;       // what the run did so far
     ImportSummary m_beforeDocument;   // the same when the current document began (a broken one is taken back)

@@ -348,9 +348,13 @@ void Pellow1::Open()
         mendRatingsOnceFilled();
     MenuBar1::ViewPlotvistas()->setChecked(Preferences::settings().prefShowMap);
 
-    // The other machines' layers in the meeting folder come in (one step of Undo).
-    if (ExchangeCommands::hasFolder() && shownLibrary() && !tvDatabase::isReadOnly())
-        ExchangeCommands::mergeOnly(*shownLibrary(), ExchangeCommands::options());
+    // The other machines' layers in the meeting folder come in (one step of
+    // Undo), without a question; what came in and what waits is on the status line.
+    if (ExchangeCommands::hasFolder() && shownLibrary() && !tvDatabase::isReadOnly()) {
+        const Outcome o =
+            ExchangeCommands::printed(ExchangeCommands::mergeOnly(*shownLibrary(), ExchangeCommands::options()), false);
+        MainWindow::instance()->showImportWord((QStringList{o.summary} + o.messages.mid(0, 1)).join(QLatin1Char(' ')).simplified());
+    }
     m_started = true;
     setQuitOnLastWindowClosed(true);
     openPendingDocuments();

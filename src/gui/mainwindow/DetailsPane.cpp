@@ -20,6 +20,7 @@
 #include "gui/mainwindow/MainWindowLayout.h"
 #include "gui/maps/MapView.h"
 #include "workspace/ShownList.h"
+#include "workspace/UserColumnCommands.h"
 #include "settings/Preferences.h"
 
 #include <algorithm>
@@ -128,6 +129,18 @@ QString DetailsPane::loadDescriptions(const QString &code)
     return d->name + QStringLiteral("\n") + d->shortdesc + QStringLiteral("\n") + d->longdesc;
 }
 
+QString DetailsPane::userColumnsHtml(const QString &code)
+{
+    // Each of the user's columns with a value, "name: value"; a computed one says so.
+    QString html;
+    for (const UserColumns::Entry &e : UserColumnCommands::valuesOf(*shownLibrary(), code))
+        html += UserColumnCommands::valueLine(e).toHtmlEscaped()
+                + (e.column.readOnly ? QStringLiteral(" <i>") + tr("(computed)") + QStringLiteral("</i>") : QString())
+                + QStringLiteral("<br/>");
+    return html.isEmpty() ? html : QStringLiteral("<p><b>") + tr("User Columns:") + QStringLiteral("</b><br/>") + html
+                                       + QStringLiteral("</p>");
+}
+
 QString DetailsPane::detailsHtml(const QString &code)
 {
     const std::optional<Cache> d = CacheQueries::details(code);
@@ -142,13 +155,16 @@ QString DetailsPane::detailsHtml(const QString &code)
     const auto bugs = DetailsRows::travelBugs(db, code).value_or(DetailsRows::Bounded<CacheQueries::TravelBug>());
     const QString trackables = DetailsBrowser::trackablesHtml(bugs.rows, bugs.more);
     const bool written = !d->shortDescriptionHtml.trimmed().isEmpty() || !d->longDescriptionHtml.trimmed().isEmpty();
-    if (!written && d->userNote.trimmed().isEmpty() && !hasChildren && attributes.isEmpty() && trackables.isEmpty())
+    const QString own = userColumnsHtml(code);
+    if (!written && d->userNote.trimmed().isEmpty() && !hasChildren && attributes.isEmpty() && trackables.isEmpty()
+        && own.isEmpty())
         return QString();
 
     QString html = QStringLiteral("<p><b>") + d->name.toHtmlEscaped() + QStringLiteral("</b></p>");
     html += attributes;
     if (!d->userNote.trimmed().isEmpty())
         html += QStringLiteral("<p><b>") + tr("Personal Note:") + QStringLiteral("</b><br/>") + plainHtml(d->userNote) + QStringLiteral("</p>");
+    html += own;
     if (hasChildren) {
         html += QStringLiteral("<p><b>")
                 + DetailsBrowser::heading(tr("Additional Waypoints"), qint64(children->rows.size()), children->more)

@@ -44,6 +44,8 @@ private:
     // additional waypoints and the descriptions (as the file wrote them, else
     // the stripped texts); empty when there is nothing beyond the stripped
     // texts, which are then shown as plain text.
+    // The values of the user's columns of the cache, a paragraph; empty when it has none.
+    QString userColumnsHtml(const QString &code);
     QString detailsHtml(const QString &code);
     // The texts of the logs side: what the newest refresh changed, then each log, newest first.
     QStringList loadLogs(const QString &code);

@@ -15,7 +15,9 @@
 #include "core/Library.h"
 #include "gui/platform/WindowAccessor.h"
 #include "gui/tools/frmSolver.h"
+#include "gui/tools/frmUserColumns.h"
 #include "gui/tools/frmWaypoint.h"
+#include "workspace/UserColumnCommands.h"
 #include "gui/shown/ShownForms.h"
 
 namespace {
@@ -24,6 +26,7 @@ const QString kAdd = QStringLiteral(QT_TRANSLATE_NOOP("DetailsWaypointMenu", "Ad
 const QString kEdit = QStringLiteral(QT_TRANSLATE_NOOP("DetailsWaypointMenu", "Edit Waypoint..."));
 const QString kDelete = QStringLiteral(QT_TRANSLATE_NOOP("DetailsWaypointMenu", "Delete Waypoint"));
 const QString kDecode = QStringLiteral(QT_TRANSLATE_NOOP("DetailsWaypointMenu", "Decode in Solver"));
+const QString kColumns = QStringLiteral(QT_TRANSLATE_NOOP("DetailsWaypointMenu", "Edit User Columns..."));
 
 QAction *addItem(QMenu *menu, const QString &caption)
 {
@@ -93,10 +96,13 @@ void DetailsWaypointMenu::open(const QPoint &pos)
     if (!m_code.isEmpty()) {
         WaypointContext->addSeparator();
         addItem(WaypointContext, kDecode)->setEnabled(m_pane->textCursor().hasSelection());
+        const auto columns = shownLibrary() ? UserColumnCommands::columns(*shownLibrary()) : std::nullopt;
+        if (columns && !columns->empty())
+            addItem(WaypointContext, kColumns);
     }
     for (QAction *a : WaypointContext->actions()) {
         const QString caption = a->objectName();
-        if (caption == kAdd || caption == kEdit || caption == kDelete || caption == kDecode)
+        if (caption == kAdd || caption == kEdit || caption == kDelete || caption == kDecode || caption == kColumns)
             connect(a, &QAction::triggered, this, [this, caption] { WaypointContext_Action(caption); });
     }
     WaypointContext->popup(m_pane->viewport()->mapToGlobal(pos));
@@ -113,6 +119,8 @@ void DetailsWaypointMenu::WaypointContext_Action(const QString &caption)
         frmWaypoint::editWaypoint(code, m_row, m_pane->window());
     else if (caption == kDelete && m_row)
         frmWaypoint::deleteWaypoint(code, m_row);
+    else if (caption == kColumns)
+        frmUserColumns::editValues(code, m_pane->window());
     else if (caption == kDecode && m_pane->textCursor().hasSelection()) {
         // The selection's paragraph breaks come as U+2029.
         const QString text = m_pane->textCursor().selectedText().replace(QChar(0x2029), QLatin1Char(' '));

@@ -24,6 +24,8 @@
 #include "gui/tools/CoordinateFields.h"
 #include "gui/shown/ShownForms.h"
 #include "workspace/Commands.h"
+#include "workspace/ExchangeCommands.h"
+#include "gui/platform/Dialogs.h"
 
 QString prefsWindow::serialDeviceFolder = QStringLiteral("/dev");
 
@@ -82,6 +84,9 @@ void prefsWindow::createControls()
     TabPanel2->addTab(gps, tr("GPS"));
     auto *language = new QWidget;
     TabPanel2->addTab(language, tr("Language"));
+    auto *exchange = new QWidget;
+    TabPanel2->addTab(exchange, tr("Exchange"));
+    createExchangeControls(exchange);
 
     const QString degree(QChar(0x00BA));
     StaticText1 = named(new QLabel(tr("Use the Degree Symbol \"%1\" or the letter \"d\"").arg(degree), home),
@@ -182,6 +187,43 @@ void prefsWindow::createControls()
     connect(chk4Update, &QCheckBox::toggled, this, &prefsWindow::chk4Update_Action);
 }
 
+void prefsWindow::createExchangeControls(QWidget *tab)
+{
+    lblExchangeFolder = named(new QLabel(tr("Exchange folder:"), tab), "lblExchangeFolder");
+    lblExchangeFolder->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    place(lblExchangeFolder, 33, 70, 150, 20);
+    txtExchangeFolder = named(new QLineEdit(tab), "txtExchangeFolder");
+    place(txtExchangeFolder, 190, 69, 250, 22);
+    btnExchangeFolder = named(new QPushButton(tr("Choose..."), tab), "btnExchangeFolder");
+    btnExchangeFolder->setAutoDefault(false);
+    place(btnExchangeFolder, 448, 68, 90, 24);
+    lblMachineName = named(new QLabel(tr("This machine's name:"), tab), "lblMachineName");
+    lblMachineName->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    place(lblMachineName, 33, 102, 150, 20);
+    txtMachineName = named(new QLineEdit(tab), "txtMachineName");
+    // Empty: the host's name. A name names this machine's file in the folder.
+    txtMachineName->setPlaceholderText(ExchangeCommands::hostMachineName());
+    txtMachineName->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("([A-Za-z0-9_-][A-Za-z0-9._-]{0,63})?")), txtMachineName));
+    place(txtMachineName, 190, 101, 150, 22);
+    lblExchangeNote = named(new QLabel(tr("Your machines meet in this folder (one a file sync program or a USB stick "
+                                          "keeps). When a folder is set, Trovella merges the other machines' finds, "
+                                          "notes, corrections and lists when it starts, and writes this machine's "
+                                          "when it quits. Empty: no exchange."),
+                                       tab),
+                            "lblExchangeNote");
+    lblExchangeNote->setWordWrap(true);
+    place(lblExchangeNote, 53, 135, 477, 75);
+    connect(btnExchangeFolder, &QPushButton::clicked, this, &prefsWindow::btnExchangeFolder_Action);
+}
+
+void prefsWindow::btnExchangeFolder_Action()
+{
+    const QString folder = Dialogs::getFolder(tr("Choose the folder where your machines meet:"), this);
+    if (!folder.isEmpty())
+        txtExchangeFolder->setText(QDir::toNativeSeparators(folder));
+}
+
 void prefsWindow::place(QWidget *w, int left, int top, int width, int height)
 {
     m_design.emplace_back(w, QRect(left, top, width, height));
@@ -265,6 +307,8 @@ void prefsWindow::Event_Open()
     txtFinderId->setText(Preferences::settings().prefFinderId);
 
     LanguageSelect->setCurrentIndex(qMax(0, LanguageSelect->findData(Preferences::settings().prefLanguage)));
+    txtExchangeFolder->setText(Preferences::settings().prefExchangeFolder);
+    txtMachineName->setText(Preferences::settings().prefMachineName);
     chk4Update->setChecked(Preferences::settings().prefAllowUpdateCheck);
     chk4BetaUpdate->setChecked(Preferences::settings().prefAllowBetaUpdateCheck);
     chk4Update_Open();
@@ -297,6 +341,8 @@ Preferences::SheetValues prefsWindow::sheetValues()
     v.updateCheck = chk4Update->isChecked();
     v.betaUpdateCheck = chk4BetaUpdate->isChecked();
     v.language = LanguageSelect->currentData().toString();
+    v.exchangeFolder = txtExchangeFolder->text();
+    v.machineName = txtMachineName->text();
     return v;
 }
 

@@ -61,6 +61,13 @@ public:
     QLabel *lblLanguage = nullptr;
     QComboBox *LanguageSelect = nullptr;
     QLabel *lblLanguageNote = nullptr;
+    // The exchange with the user's other machines: the folder they meet in and this machine's name there.
+    QLabel *lblExchangeFolder = nullptr;
+    QLineEdit *txtExchangeFolder = nullptr;
+    QPushButton *btnExchangeFolder = nullptr;
+    QLabel *lblMachineName = nullptr;
+    QLineEdit *txtMachineName = nullptr;
+    QLabel *lblExchangeNote = nullptr;
     QGroupBox *GroupBox3 = nullptr;
     QRadioButton *rdoGarmin = nullptr;
     QRadioButton *rdoGPX = nullptr;
@@ -84,6 +91,8 @@ public slots:
     void btnPrefCancel_Action();
     void chk4Update_Open();
     void chk4Update_Action();
+    // Choose... beside the exchange folder: the folder chooser.
+    void btnExchangeFolder_Action();
 
 protected:
     void Event_Open();
@@ -94,6 +103,7 @@ private:
     // when the home coordinates were refused (Preferences::ApplyPrefs).
     bool apply();
     void createControls();
+    void createExchangeControls(QWidget *tab);
     // Puts `w` at its design position, given in the sheet's coordinates.
     void place(QWidget *w, int left, int top, int width, int height);
     void placeControls();

@@ -22,6 +22,10 @@
 #include <cmath>
 
 #include "gui/platform/ModalShow.h"
+#include "core/Library.h"
+#include "core/database/UserColumns.h"
+#include "gui/shown/Shown.h"
+#include "workspace/UserColumnCommands.h"
 #include "gui/controls/UtilityButton.h"
 #include "core/database/Columns.h"
 #include "core/database/CacheQueries.h"
@@ -63,7 +67,7 @@ const QStringList kStringOperators = {QStringLiteral("is"), QStringLiteral("is n
 const QStringList kDoubleOperators = {QStringLiteral("is"), QStringLiteral("is not"),
                                       QStringLiteral("is greater than"), QStringLiteral("is less than")};
 
-enum class FieldGroup { Text, ValueList, Numeric, State, Place, Rule, Unknown };
+enum class FieldGroup { Text, ValueList, Numeric, State, Place, Rule, UserColumn, Unknown };
 
 bool same(const QString &a, const char *b) { return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0; }
 
@@ -85,6 +89,8 @@ FieldGroup groupOf(const QString &label)
         return FieldGroup::Place;
     if (SmartRules::isRuleNoun(label))
         return FieldGroup::Rule;
+    if (UserColumns::columnOfNoun(label))
+        return FieldGroup::UserColumn;
     return FieldGroup::Unknown;
 }
 
@@ -130,6 +136,7 @@ const char *const kShownTerms[] = {
     QT_TRANSLATE_NOOP("SmartListTerms", "after"), QT_TRANSLATE_NOOP("SmartListTerms", "within the last"),
     QT_TRANSLATE_NOOP("SmartListTerms", "never"), QT_TRANSLATE_NOOP("SmartListTerms", "yes"),
     QT_TRANSLATE_NOOP("SmartListTerms", "no"), QT_TRANSLATE_NOOP("SmartListTerms", "at least"),
+    QT_TRANSLATE_NOOP("SmartListTerms", "is empty"),
     QT_TRANSLATE_NOOP("SmartListTerms", "Found by"), QT_TRANSLATE_NOOP("SmartListTerms", "none of"),
     QT_TRANSLATE_NOOP("SmartListTerms", "any of")};
 
@@ -254,6 +261,10 @@ void SmartCacheListWindow::createControls()
         addKeys(label, SmartListManager::stateNouns());
         addKeys(label, SmartListManager::placeNouns());
         addKeys(label, SmartRules::nouns());
+        // The library's own columns, each by its name.
+        if (Library *library = shownLibrary())
+            for (const UserColumns::Column &c : UserColumnCommands::columns(*library).value_or(std::vector<UserColumns::Column>()))
+                label->addItem(tr("User column: %1").arg(c.name), UserColumns::ruleNoun(c.name));
         label->setCurrentIndex(0);
         popLabel.append(label);
         setWinRect(label, i == 1 ? 41 : 37, labelTop[i - 1], 131, 20);
@@ -419,6 +430,16 @@ void SmartCacheListWindow::chooseDataField(const QString &label, int row)
         FillOperation(QStringLiteral("String"), row);
         FIllPopAdj(label, row);
         break;
+    case FieldGroup::UserColumn: {
+        QComboBox *operation = popOperation(row);
+        operation->clear();
+        addKeys(operation, UserColumns::ruleOperations());
+        operation->setCurrentIndex(0);
+        data->show();
+        setWinTop(data, top);
+        data->setText(QString());
+        break;
+    }
     case FieldGroup::State: {
         // A yes or no: the operation says it, and there is no value.
         QComboBox *operation = popOperation(row);

@@ -41,6 +41,8 @@ WRITERS = {
     'ExportQueries': ['markExported'],
     'OwnLogStore': ['store'],
     'LogTemplates': ['save'],
+    'UserColumns': ['ensure', 'putValue', 'copyInto'],
+    'UserColumnEdits': ['setValue'],
 }
 # Writers reached otherwise than by a qualified call: the history's steps and
 # groups, and the jobs that write.

@@ -7,9 +7,13 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include "AppHarness.h"
@@ -27,6 +31,8 @@
 #include "gui/shown/Shown.h"
 #include "gui/shown/ShownForms.h"
 #include "gui/tools/frmExchangeConflicts.h"
+#include "gui/preferences/prefsWindow.h"
+#include "settings/Preferences.h"
 
 namespace {
 
@@ -40,6 +46,38 @@ QByteArray record(const char *code, const char *field, const char *value, const 
 {
     return QByteArray(R"({"code":")") + code + R"(","field":")" + field + R"(","value":")" + value
            + R"(","changed_at":")" + at + R"(","machine":"laptop","op":"set"})" + "\n";
+}
+
+void addCaches(int n)
+{
+    for (int i = 1; i <= n; ++i)
+        tvDatabase::db->execute(QString("insert into waypoints (waypointid, gcid, name, latitude, longitude) "
+                                        "values (%1, 'GC%1', 'Cache %1', 45.%1, 9.%1)")
+                                    .arg(i));
+    ASSERT_TRUE(tvDatabase::db->commit());
+}
+
+// Edit > Preferences..., its Exchange tab: Choose... answered in the real
+// folder dialog, this machine's name typed, then OK.
+void setPlaceInPreferences(const QString &folder, const QString &typedName)
+{
+    ASSERT_TRUE(MenuBar1::dispatch("EditPreferences"));
+    prefsWindow *sheet = prefsWindow::instance();
+    ASSERT_TRUE(sheet->isVisible());
+    sheet->TabPanel2->setCurrentWidget(sheet->txtExchangeFolder->parentWidget());
+    ModalScript::queueFile(folder);
+    QTest::mouseClick(sheet->btnExchangeFolder, Qt::LeftButton);
+    EXPECT_EQ(sheet->txtExchangeFolder->text(), QDir::toNativeSeparators(folder));
+    sheet->txtMachineName->clear();
+    QTest::keyClicks(sheet->txtMachineName, typedName);
+    QTest::mouseClick(sheet->btnPrefOK, Qt::LeftButton);
+    EXPECT_FALSE(sheet->isVisible());
+}
+
+void quit(TestApp &app)
+{
+    QTimer::singleShot(0, [] { MenuBar1::item("FileQuit")->trigger(); });
+    app->exec();
 }
 
 void writeLayer(const QString &file, const QByteArray &bytes)
@@ -58,11 +96,7 @@ TEST(ExchangeNow, TheFirstExchangeAsksForTheFolderMergesTheOtherMachineAndWrites
         TestApp first;
         first.start();
         ASSERT_TRUE(first->startupComplete());
-        for (int i = 1; i <= 3; ++i)
-            tvDatabase::db->execute(QString("insert into waypoints (waypointid, gcid, name, latitude, longitude) "
-                                            "values (%1, 'GC%1', 'Cache %1', 45.%1, 9.%1)")
-                                        .arg(i));
-        ASSERT_TRUE(tvDatabase::db->commit());
+        addCaches(3);
     }
     writeLayer(meet + "/laptop.trovella-layer.jsonl",
                record("GC1", "note", "Behind the fence", "2026-03-02T10:00:00.000Z")
@@ -99,6 +133,64 @@ TEST(ExchangeNow, TheFirstExchangeAsksForTheFolderMergesTheOtherMachineAndWrites
     again.start();
     ASSERT_TRUE(again->startupComplete());
     EXPECT_EQ(value("select latitude from waypoints where gcid='GC3'"), "45.6");
+}
+
+// Two machines, each with its own home and library, meet in a folder the
+// Preferences sheet names: the desk's quit writes its file there, and the
+// laptop's next start merges it without a question, saying on the status line
+// what came in and that a conflict waits.
+TEST(ExchangeNow, AFolderSetInPreferencesIsMetAtEveryStartAndQuit)
+{
+    QTemporaryDir meetDir;
+    const QString meet = meetDir.path();
+    const QString deskFile = meet + "/desk.trovella-layer.jsonl";
+    {
+        TestHome home;
+        TestApp desk;
+        desk.start();
+        ASSERT_TRUE(desk->startupComplete());
+        addCaches(3);
+        // What cannot name a file in the folder is not taken as it is typed.
+        setPlaceInPreferences(meet, "../desk");
+        EXPECT_EQ(Preferences::settings().prefMachineName, "desk");
+        EXPECT_EQ(Preferences::settings().prefExchangeFolder, QDir::toNativeSeparators(meet));
+        ASSERT_TRUE(CacheEdits::setUserNote(*shownLibrary(), "GC1", "Behind the fence"));
+        ASSERT_TRUE(CacheEdits::markFound(*shownLibrary(), {"GC2"}));
+        ASSERT_TRUE(CacheEdits::setCorrectedCoordinates(*shownLibrary(), "GC3", 45.5, 9.5));
+        EXPECT_FALSE(QFile::exists(deskFile));
+        quit(desk);
+    }
+    QFile written(deskFile);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QByteArray records = written.readAll();
+    for (const char *field : {R"("code":"GC1","field":"note")", R"("code":"GC2","field":"found")",
+                              R"("code":"GC3","field":"correction")"})
+        EXPECT_TRUE(records.contains(field)) << field << "\n" << records.toStdString();
+
+    TestHome home;
+    {
+        TestApp laptop;
+        laptop.start();
+        ASSERT_TRUE(laptop->startupComplete());
+        addCaches(3);
+        ASSERT_TRUE(CacheEdits::setCorrectedCoordinates(*shownLibrary(), "GC3", 45.4, 9.4));
+        setPlaceInPreferences(meet, "laptop");
+        quit(laptop);
+    }
+    EXPECT_TRUE(QFile::exists(meet + "/laptop.trovella-layer.jsonl"));
+    ModalScript::clear();
+    TestApp again;
+    again.start();
+    ASSERT_TRUE(again->startupComplete());
+    EXPECT_TRUE(ModalScript::shownTexts().isEmpty()) << ModalScript::shownTexts().join(" / ").toStdString();
+    EXPECT_EQ(value("select usernote from waypoints where gcid='GC1'"), "Behind the fence");
+    EXPECT_EQ(value("select foundstatus from waypoints where gcid='GC2'"), "Found");
+    // The laptop's own correction, the later one, stays; the desk's waits beside it.
+    EXPECT_EQ(value("select latitude from waypoints where gcid='GC3'"), "45.4");
+    MainWindow::instance()->finishRefresh();
+    EXPECT_EQ(MainWindow::instance()->txtStatusLine->text(),
+              "From desk: 1 find, 1 note. 1 conflict waits to be settled.");
+    EXPECT_EQ(MenuBar1::item("EditUndo")->text().remove('&'), "Undo Exchange");
 }
 
 // Two corrections of one cache a day apart at most wait in Tools > Exchange

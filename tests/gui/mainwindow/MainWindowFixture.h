@@ -2,9 +2,13 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QMenu>
 #include <QString>
 #include <QStringList>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -17,6 +21,7 @@
 #include "gui/mainwindow/CacheListBox.h"
 #include "gui/mainwindow/LibraryPaneBox.h"
 #include "gui/mainwindow/DetailsBrowser.h"
+#include "gui/mainwindow/DetailsWaypointMenu.h"
 #include "gui/mainwindow/MainWindow.h"
 #include "gui/maps/MapView.h"
 #include "gui/platform/Dialogs.h"
@@ -152,6 +157,20 @@ struct MainWindowTest : ::testing::Test {
         for (const QAction *a : menu->actions())
             out.append(a->isSeparator() ? QStringLiteral("-") : a->text());
         return out;
+    }
+    // A contextual click on the details pane over `text` (scrolled into view
+    // first): the pane's menu is made and shown, then closed for the test to choose from.
+    void contextClickInPane(const QString &text)
+    {
+        const QTextCursor found = w->txtDescription->document()->find(text);
+        ASSERT_FALSE(found.isNull()) << text.toStdString();
+        w->txtDescription->setTextCursor(found);
+        w->txtDescription->ensureCursorVisible();
+        const QPoint at = w->txtDescription->cursorRect(found).center();
+        QContextMenuEvent click(QContextMenuEvent::Mouse, at, w->txtDescription->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(w->txtDescription->viewport(), &click);
+        ASSERT_TRUE(w->waypointMenu->WaypointContext->isVisible());
+        w->waypointMenu->WaypointContext->hide();
     }
     static QAction *entry(const QMenu *menu, const QString &caption)
     {

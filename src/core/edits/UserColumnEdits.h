@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+class Library;
+
+// The user's edits of the values of the library's own columns (UserColumns).
+namespace UserColumnEdits {
+
+// The cache's value of the column (an empty value removes it): one edit of
+// the history. A computed or read-only column, a number column given no
+// number, a column or cache the library does not hold, is refused with the
+// reason in `error`.
+bool setValue(Library &library, const QString &code, const QString &columnName, const QString &value, QString *error);
+
+} // namespace UserColumnEdits
