@@ -196,6 +196,15 @@ const char *const kIndexes[] = {
     "CREATE INDEX IF NOT EXISTS `cacheattributes_attrid` ON `cacheattributes` (attrid, inc, gcid)",
     // And on a cache's logs by their dates: whether it has a log (a find) in a range of days.
     "CREATE INDEX IF NOT EXISTS `logs_gcid_date` ON `logs` (gcid, FoundDate, foundType)",
+    // The user's own logs (statistics, challenges, found marks): those of the
+    // user's finder number and those of the user's name, the name as they are
+    // compared (trimmed, ignoring case).
+    "CREATE INDEX IF NOT EXISTS `logs_finderid` ON `logs` (finderid)",
+    "CREATE INDEX IF NOT EXISTS `logs_finder` ON `logs` (trim(FoundBy) COLLATE NOCASE)",
+    // The days the user marked a cache found or not found (a few of the caches),
+    // which the statistics read without reading every cache's row.
+    "CREATE INDEX IF NOT EXISTS `waypoints_lastfound` ON `waypoints` (gcid, lastfound) WHERE ifnull(lastfound,'')<>''",
+    "CREATE INDEX IF NOT EXISTS `waypoints_lastdnf` ON `waypoints` (gcid, lastdnf) WHERE ifnull(lastdnf,'')<>''",
     // A cache's changes in the refreshes, for its details.
     "CREATE INDEX IF NOT EXISTS `cachechanges_gcid` ON `cachechanges` (gcid)",
     "CREATE INDEX IF NOT EXISTS `challengerules_gcid` ON `challengerules` (gcid)",
