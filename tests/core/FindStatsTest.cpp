@@ -158,13 +158,17 @@ TEST_F(MyFindsStats, ADidNotFindOfTheFieldNotesCountsAsItsLogWould)
 // name, and the days marked by hand read from their own indexes, never by
 // reading every log or every cache (a library kept for years holds millions
 // of logs); a library of an earlier version gains the indexes when it is
-// opened, and the figures stay those counted by hand.
+// opened (and loses one that another leads with), and the figures stay those
+// counted by hand.
 TEST_F(MyFindsStats, TheOwnLogsAndMarksAreReadThroughIndexesWhichAnEarlierLibraryGainsAtOpen)
 {
     for (const char *index : {"logs_finderid", "logs_finder", "waypoints_lastfound", "waypoints_lastdnf"})
         lib().connection().execute(QStringLiteral("drop index %1").arg(index));
+    // An earlier library kept the logs' codes alone, which the index of their codes and days leads with.
+    lib().connection().execute("create index logs_gcid on logs (gcid)");
     const LibrarySettings settings = lib().settings();
     ASSERT_TRUE(TestLibrary::open(lib().connection().databaseFile(), settings));
+    EXPECT_EQ(count("select count(*) from sqlite_master where name='logs_gcid'"), 0);
     // The statistics' reading of the logs, the found marks' (joined to the caches) and the marks'.
     const struct {
         QString statement;
