@@ -190,7 +190,7 @@ TEST_F(MyFindsStats, TheOwnLogsAndMarksAreReadThroughIndexesWhichAnEarlierLibrar
             if (const auto m = QRegularExpression("USING (?:COVERING )?INDEX (\\w+)").match(step); m.hasMatch())
                 used << m.captured(1);
         }
-        EXPECT_EQ(used.join(' '), form.uses) << plan.join("; ").toStdString();
+        EXPECT_EQ(used.join(' ').toStdString(), form.uses) << plan.join("; ").toStdString();
     }
     const FindStats::Stats s = stats();
     EXPECT_EQ(s.finds, 60);
