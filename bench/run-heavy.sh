@@ -106,6 +106,7 @@ if road stats; then
     echo "== statistics and challenges of the user's finds"
     "$BUILD/bench/stats/bench_stats" --library "$DBFILE" "$WORK"
     target "statistics of 20,000 finds under 1 s; 1,000 challenges checked under 1 s"
+    echo "   (once the window road has run, a third of the caches also carry a found day it wrote: more finds are counted)"
 fi
 if road file; then
     echo "== the library file"

@@ -28,6 +28,7 @@
 #include <utility>
 #include <vector>
 #include <cstdio>
+#include <ctime>
 
 #include "core/database/Columns.h"
 #include "core/Library.h"
@@ -149,8 +150,17 @@ void pointHomeAt(const QString &home)
         qputenv("QT_QPA_PLATFORM", "offscreen");
 }
 
+// The processor time of the window's thread so far, in ms (a busy machine stretches the wall clock).
+double threadMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
 struct LogClick {
     double shown = 0;     // ms from the click until the pane shows the cache and the window answers
+    double shownCpu = 0;  // the window's thread's processor ms of that
     double longest = 0;   // ms of the longest wait of the window's loop while the rest of the logs are laid out
     double whole = 0;     // ms from the click until every log is laid out
 };
@@ -160,9 +170,10 @@ LogClick clickLogs(MainWindow *w, const QString &code)
     LogClick r;
     const int row = rowOf(w, code);
     if (row < 0)
-        return {-1, -1, -1};
+        return {-1, -1, -1, -1};
     QElapsedTimer t;
     t.start();
+    const double cpu = threadMs();
     w->CoordList->setListIndex(row);   // as a click on the row does (which may lie far down the list)
     w->detailsPane().loadDetails(row);
     w->txtLogs->viewport()->repaint();
@@ -172,6 +183,7 @@ LogClick clickLogs(MainWindow *w, const QString &code)
     while (!answered)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     r.shown = double(t.nsecsElapsed()) / 1e6;
+    r.shownCpu = threadMs() - cpu;
     // A probe turning with the window's loop: the longest time between two of its turns.
     QElapsedTimer gap;
     gap.start();
@@ -218,7 +230,8 @@ int libraryMode(int argc, char **argv)
         for (int c = 0; c < clicks; ++c) {
             clickLogs(w, other);
             const LogClick r = clickLogs(w, code);
-            worst = {std::max(worst.shown, r.shown), std::max(worst.longest, r.longest), std::max(worst.whole, r.whole)};
+            worst = {std::max(worst.shown, r.shown), std::max(worst.shownCpu, r.shownCpu), std::max(worst.longest, r.longest),
+                     std::max(worst.whole, r.whole)};
         }
         const QString logs = w->txtLogs->toPlainText();
         // What the pane's thread paid when every log went in at once: the whole text set and laid out.
@@ -231,9 +244,10 @@ int libraryMode(int argc, char **argv)
         if (w->detailsPane().shownCode() != code)
             std::printf("the pane shows %s, not %s (row %d)\n", qPrintable(w->detailsPane().shownCode()), qPrintable(code),
                         rowOf(w, code));
-        std::printf("click on %s: shown %.1f ms, the window waited at most %.1f ms, every log laid out %.1f ms "
-                    "(%lld characters of logs; set and laid out at once they hold the window %.1f ms)\n",
-                    qPrintable(code), worst.shown, worst.longest, worst.whole, qlonglong(logs.size()), atOnce);
+        std::printf("click on %s: shown %.1f ms (window's thread %.1f ms processor), the window waited at most %.1f ms, "
+                    "every log laid out %.1f ms (%lld characters of logs; set and laid out at once they hold the window "
+                    "%.1f ms)\n",
+                    qPrintable(code), worst.shown, worst.shownCpu, worst.longest, worst.whole, qlonglong(logs.size()), atOnce);
         std::fflush(stdout);
     }
     return 0;

@@ -15,6 +15,7 @@
 #include "core/library/LibraryManager.h"
 #include "core/smartlists/SmartListManager.h"
 #include "core/stats/FindStats.h"
+#include "core/stats/OwnLogs.h"
 
 namespace {
 
@@ -151,6 +152,50 @@ TEST_F(MyFindsStats, ADidNotFindOfTheFieldNotesCountsAsItsLogWould)
         << error.toStdString();
     EXPECT_EQ(stats().dnfs, 3);
     EXPECT_EQ(stats("myfinds.gpx").dnfs, 3);
+}
+
+// The user's own logs are looked up in the indexes of the finder's number and
+// name, and the days marked by hand read from their own indexes, never by
+// reading every log or every cache (a library kept for years holds millions
+// of logs); a library of an earlier version gains the indexes when it is
+// opened (and loses one that another leads with), and the figures stay those
+// counted by hand.
+TEST_F(MyFindsStats, TheOwnLogsAndMarksAreReadThroughIndexesWhichAnEarlierLibraryGainsAtOpen)
+{
+    for (const char *index : {"logs_finderid", "logs_finder", "waypoints_lastfound", "waypoints_lastdnf"})
+        lib().connection().execute(QStringLiteral("drop index %1").arg(index));
+    // An earlier library kept the logs' codes alone, which the index of their codes and days leads with.
+    lib().connection().execute("create index logs_gcid on logs (gcid)");
+    const LibrarySettings settings = lib().settings();
+    ASSERT_TRUE(TestLibrary::open(lib().connection().databaseFile(), settings));
+    EXPECT_EQ(count("select count(*) from sqlite_master where name='logs_gcid'"), 0);
+    // The statistics' reading of the logs, the found marks' (joined to the caches) and the marks'.
+    const struct {
+        QString statement;
+        const char *uses;   // the indexes the plan names
+    } forms[] = {{"select logid from logs where " + OwnLogs::ownCondition("logs"), "logs_finderid logs_finder"},
+                 {"select l.logid from logs l join waypoints w on w.gcid=l.gcid where " + OwnLogs::ownCondition("l"),
+                  "logs_finderid logs_finder waypoints_gcid"},
+                 {"select gcid,lastfound from waypoints where ifnull(lastfound,'')<>''", "waypoints_lastfound"},
+                 {"select gcid,lastdnf from waypoints where ifnull(lastdnf,'')<>''", "waypoints_lastdnf"}};
+    for (const auto &form : forms) {
+        SCOPED_TRACE(form.statement.toStdString());
+        QStringList plan, used;
+        for (auto rs = lib().connection().select("explain query plan " + form.statement); !rs->eof(); rs->moveNext())
+            plan << rs->field("detail");
+        for (const QString &step : plan) {
+            EXPECT_TRUE(step.startsWith("SEARCH") || step.contains("COVERING INDEX") || step.startsWith("MULTI-INDEX")
+                        || step.startsWith("INDEX "))
+                << step.toStdString();
+            if (const auto m = QRegularExpression("USING (?:COVERING )?INDEX (\\w+)").match(step); m.hasMatch())
+                used << m.captured(1);
+        }
+        EXPECT_EQ(used.join(' ').toStdString(), form.uses) << plan.join("; ").toStdString();
+    }
+    const FindStats::Stats s = stats();
+    EXPECT_EQ(s.finds, 60);
+    EXPECT_EQ(s.caches, 58);
+    EXPECT_EQ(s.dnfs, 2);
 }
 
 TEST_F(MyFindsStats, AListCountsTheFindsOfItsCaches)

@@ -153,9 +153,10 @@ bool forEachNewerOwnFind(SqlDatabase &db, bool kept, const std::function<void(QB
     const QString newestLog = kept ? QStringLiteral("(select findday from newestlogs n where n.gcid=w.gcid)")
                                    : QStringLiteral("(select max(substr(FoundDate,1,10)) from logs l where l.gcid=w.gcid and ")
                                          + NewestLogs::findCondition() + QLatin1Char(')');
+    // The caches marked found are read from their index (waypoints_lastfound), whose condition leads.
     std::unique_ptr<SqlStatement> q = db.prepare(
-        QStringLiteral("select w.gcid,substr(w.lastfound,1,10) from waypoints w where w.lastfound>='0-' and "
-                       "w.lastfound<':' and substr(w.lastfound,1,10)>ifnull(")
+        QStringLiteral("select w.gcid,substr(w.lastfound,1,10) from waypoints w where ifnull(w.lastfound,'')<>'' and "
+                       "w.lastfound>='0-' and w.lastfound<':' and substr(w.lastfound,1,10)>ifnull(")
         + newestLog + QStringLiteral(",'')"));
     if (!q || !q->isValid())
         return false;

@@ -195,7 +195,6 @@ const QString kCacheChangesTable = QStringLiteral(
 
 const char *const kIndexes[] = {
     "CREATE INDEX IF NOT EXISTS `waypoints_gcid` ON `waypoints` (gcid)",
-    "CREATE INDEX IF NOT EXISTS `logs_gcid` ON `logs` (gcid)",
     "CREATE INDEX IF NOT EXISTS `cacheInLists_cachekeyid` ON `cacheInLists` (cachekeyid)",
     "CREATE INDEX IF NOT EXISTS `cacheInLists_gcid` ON `cacheInLists` (gcid)",
     "CREATE INDEX IF NOT EXISTS `childwaypoints_parent` ON `childwaypoints` (parent)",
@@ -204,8 +203,18 @@ const char *const kIndexes[] = {
     "CREATE INDEX IF NOT EXISTS `solver_gcid` ON `solver` (gcid)",
     // The smart lists' rules on attributes: the caches with (or without) one attribute.
     "CREATE INDEX IF NOT EXISTS `cacheattributes_attrid` ON `cacheattributes` (attrid, inc, gcid)",
-    // And on a cache's logs by their dates: whether it has a log (a find) in a range of days.
+    // A cache's logs (their code leads), and on them by their dates: whether
+    // it has a log (a find) in a range of days.
     "CREATE INDEX IF NOT EXISTS `logs_gcid_date` ON `logs` (gcid, FoundDate, foundType)",
+    // The user's own logs (statistics, challenges, found marks): those of the
+    // user's finder number and those of the user's name, the name as they are
+    // compared (trimmed, ignoring case).
+    "CREATE INDEX IF NOT EXISTS `logs_finderid` ON `logs` (finderid)",
+    "CREATE INDEX IF NOT EXISTS `logs_finder` ON `logs` (trim(FoundBy) COLLATE NOCASE)",
+    // The days the user marked a cache found or not found (a few of the caches),
+    // which the statistics read without reading every cache's row.
+    "CREATE INDEX IF NOT EXISTS `waypoints_lastfound` ON `waypoints` (gcid, lastfound) WHERE ifnull(lastfound,'')<>''",
+    "CREATE INDEX IF NOT EXISTS `waypoints_lastdnf` ON `waypoints` (gcid, lastdnf) WHERE ifnull(lastdnf,'')<>''",
     // A cache's changes in the refreshes, for its details.
     "CREATE INDEX IF NOT EXISTS `cachechanges_gcid` ON `cachechanges` (gcid)",
     "CREATE INDEX IF NOT EXISTS `challengerules_gcid` ON `challengerules` (gcid)",
@@ -661,6 +670,9 @@ void createIndexes(SqlDatabase &conn)
 {
     for (const char *sql : kIndexes)
         conn.execute(QString::fromLatin1(sql));
+    // Earlier libraries kept the logs' codes alone as well, which logs_gcid_date
+    // leads with: one index less for every log stored.
+    conn.execute(QStringLiteral("DROP INDEX IF EXISTS `logs_gcid`"));
     conn.tryCommit();
     QString problem;
     if (!SpatialIndex::ensure(conn, &problem))

@@ -108,15 +108,12 @@ bool readFinds(Library &library, const QSet<QString> *among, std::vector<OneFind
 {
     const LibrarySettings &s = library.settings();
     const QString sql = QStringLiteral(
-        "select gcid,ifnull(nullif(FoundDateTime,''),FoundDate),foundtype,FoundBy,finderid,logid from logs "
-        "where finderid=?1 or trim(FoundBy)=?2 collate nocase");
+        "select gcid,ifnull(nullif(FoundDateTime,''),FoundDate),foundtype,FoundBy,finderid,logid from logs where ")
+        + OwnLogs::ownCondition(QStringLiteral("logs"));
     std::unique_ptr<SqlStatement> q = prepared(library, sql);
     if (!q)
         return false;
-    bool numbered = false;
-    const qint64 id = s.finderId.trimmed().toLongLong(&numbered);
-    q->bind(1, numbered ? QVariant(id) : QVariant());
-    q->bindText(2, s.owner.trimmed());
+    OwnLogs::bindOwn(*q, s);
     QHash<QString, QSet<QDate>> loggedDays;
     QHash<QString, QSet<QDate>> dnfDays;
     while (q->next()) {

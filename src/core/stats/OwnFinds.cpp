@@ -31,14 +31,11 @@ std::optional<std::vector<Marks>> read(Library &library)
     const QString sql = QStringLiteral(
         "select w.waypointid,w.gcid,ifnull(w.foundstatus,''),ifnull(w.lastfound,''),ifnull(w.lastdnf,''),w.usernote,"
         "l.foundtype,ifnull(nullif(l.FoundDateTime,''),l.FoundDate),l.FoundBy,l.finderid from logs l join waypoints w "
-        "on w.gcid=l.gcid where l.finderid=?1 or trim(l.FoundBy)=?2 collate nocase");
+        "on w.gcid=l.gcid where ") + OwnLogs::ownCondition(QStringLiteral("l"));
     std::unique_ptr<SqlStatement> q = library.connection().prepare(sql);
     if (!q || !q->isValid())
         return std::nullopt;
-    bool numbered = false;
-    const qint64 id = s.finderId.trimmed().toLongLong(&numbered);
-    q->bind(1, numbered ? QVariant(id) : QVariant());
-    q->bindText(2, s.owner.trimmed());
+    OwnLogs::bindOwn(*q, s);
     std::vector<Marks> out;
     QHash<qint64, std::size_t> at;
     while (q->next()) {

@@ -1,6 +1,7 @@
 #include "core/stats/OwnLogs.h"
 
 #include "core/database/LibrarySettings.h"
+#include "core/platform/SqlDatabase.h"
 
 namespace OwnLogs {
 
@@ -25,6 +26,20 @@ bool isOwn(const LibrarySettings &settings, QStringView finder, QStringView find
     if (me.isEmpty() || me.compare(QLatin1String("Not Set"), Qt::CaseInsensitive) == 0)
         return false;
     return finder.trimmed().compare(me, Qt::CaseInsensitive) == 0;
+}
+
+QString ownCondition(const QString &logs)
+{
+    // The name's side is written as the index logs_finder is made, so that it is used.
+    return QStringLiteral("(%1.finderid=?1 or trim(%1.FoundBy)=?2 collate nocase)").arg(logs);
+}
+
+void bindOwn(SqlStatement &statement, const LibrarySettings &settings)
+{
+    bool numbered = false;
+    const qint64 id = settings.finderId.trimmed().toLongLong(&numbered);
+    statement.bind(1, numbered ? QVariant(id) : QVariant());
+    statement.bindText(2, settings.owner.trimmed());
 }
 
 QString momentText(QStringView written)

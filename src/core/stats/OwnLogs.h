@@ -4,6 +4,7 @@
 #include <QStringView>
 
 struct LibrarySettings;
+class SqlStatement;
 
 // Which logs are the user's own and what they say: a find ("Found it",
 // "Attended", "Webcam Photo Taken") or a search without a find ("Didn't find
@@ -18,6 +19,15 @@ Kind kindOf(QStringView logType);
 inline bool isFind(QStringView logType) { return kindOf(logType) == Kind::Find; }
 
 bool isOwn(const LibrarySettings &settings, QStringView finder, QStringView finderId);
+
+// The condition on the logs that may be the user's: the finder's number is ?1
+// or the finder's name, trimmed, is ?2 ignoring case. Each side is looked up
+// in an index of its own (logs_finderid, logs_finder), never by reading every
+// log; isOwn then judges each log found. `logs` is how the statement names
+// the table of logs ("logs", or its alias).
+QString ownCondition(const QString &logs);
+// Binds ?1 and ?2 of ownCondition to the user's finder number and name.
+void bindOwn(SqlStatement &statement, const LibrarySettings &settings);
 
 // A log's date as the library keeps the user's moments: "YYYY-MM-DD HH:MM:SS"
 // from "2026-12-10T09:42:00Z" (the time as written, its zone left off; a

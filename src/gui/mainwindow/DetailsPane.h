@@ -58,8 +58,10 @@ private:
     QString m_hint;          // its hint as stored (plain text)
     bool m_hintDecoded = false;
     int m_dragStartHeight = 0;   // the pane's height as the drag of its bar began
-    static constexpr qsizetype kLogsAtOnce = 60;   // texts shown with the cache
-    static constexpr qsizetype kLogsAStep = 60;    // texts added at each turn of the window's loop
+    // Texts shown with the cache: more than the pane shows at its tallest, few
+    // enough that laying them out keeps the click's answer short.
+    static constexpr qsizetype kLogsAtOnce = 20;
+    static constexpr qsizetype kLogsAStep = 20;    // texts added at each turn of the window's loop
     QStringList m_pendingLogs;   // the texts of the logs side while some are still to be added
     qsizetype m_pendingFrom = 0; // the first of them not yet added
     quint64 m_logsGeneration = 0;   // counts the caches shown, so a step for an earlier one stops
