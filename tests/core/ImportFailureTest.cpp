@@ -117,7 +117,7 @@ TEST_F(ImportFailure, IntoALibraryWithoutCachesAKillOrACancelLeavesItsIndexesAnd
     ASSERT_TRUE(whole.join('\n').contains("logs_gcid_date: ")) << whole.join('\n').toStdString();
     const QString folder = folderWith(manyCaches(10, "GCA"), manyCaches(60, "GCB"));
     startFolderUntil(folder, 3);
-    EXPECT_FALSE(indexesOf(lib().connection().handle()).join('\n').contains("logs_gcid: ")) << "set aside while the rows go in";
+    EXPECT_FALSE(indexesOf(lib().connection().handle()).join('\n').contains("logs_gcid_date: ")) << "set aside while the rows go in";
 
     // Stopped dead now: the file and its write-ahead log as they are, opened as the next start opens them.
     const QString file = lib().connection().databaseFile(), dead = home() + "/dead.rsd";

@@ -6,8 +6,8 @@ namespace {
 
 // The indexes an import into a library without caches never reads: a new
 // cache's logs, attributes and trackables are only written.
-const char *const kDeferred[] = {"logs_gcid", "logs_gcid_date", "cacheattributes_gcid", "cacheattributes_attrid",
-                                 "travelbugs_gcid"};
+const char *const kDeferred[] = {"logs_gcid_date", "logs_finderid", "logs_finder",
+                                 "cacheattributes_gcid", "cacheattributes_attrid", "travelbugs_gcid"};
 
 } // namespace
 
