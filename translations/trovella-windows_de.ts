@@ -179,6 +179,14 @@
         <source>%1 (with its picture)</source>
         <translation>%1 (mit Bild)</translation>
     </message>
+    <message>
+        <source>User column</source>
+        <translation>Benutzerspalte</translation>
+    </message>
+    <message>
+        <source>User column, computed: %1</source>
+        <translation>Benutzerspalte, berechnet: %1</translation>
+    </message>
 </context>
 <context>
     <name>CoreObservers</name>
@@ -295,6 +303,14 @@
     <message>
         <source>User Columns:</source>
         <translation>Benutzerspalten:</translation>
+    </message>
+    <message>
+        <source>Locked: a refresh leaves this cache as it is.</source>
+        <translation>Gesperrt: Eine Aktualisierung lässt diesen Cache, wie er ist.</translation>
+    </message>
+    <message>
+        <source>Images</source>
+        <translation>Bilder</translation>
     </message>
 </context>
 <context>

@@ -247,6 +247,13 @@ public:
         // The list's columns by their headings ("Type" and "Size" show the same text twice).
         for (int p = 0; p < Columns::AllListCount && p < c.cells.size(); ++p)
             o.insert(Columns::heading(Columns::idAt(p)), c.cells.at(p));
+        // The library's own columns with a value, by their names, as the list shows them.
+        QJsonObject own;
+        for (int k = 0; k < c.userColumns.size() && Columns::AllListCount + k < c.cells.size(); ++k)
+            if (!c.cells.at(Columns::AllListCount + k).isEmpty())
+                own.insert(c.userColumns.at(k), c.cells.at(Columns::AllListCount + k));
+        if (!own.isEmpty())
+            o.insert(QStringLiteral("userColumns"), own);
         std::fputs(m_any ? ",\n  " : "[\n  ", stdout);
         std::fputs(QJsonDocument(o).toJson(QJsonDocument::Compact).constData(), stdout);
         m_any = true;

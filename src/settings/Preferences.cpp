@@ -189,6 +189,7 @@ const std::vector<Entry> &entries()
                 [](const S &s) { return s.shownColWidths.isEmpty() ? s.prefColWidths : s.shownColWidths; }),
         entry("AllColWidths", &S::prefAllColWidths, QString(), Written::WhenSet),
         entry("ColumnOrder", &S::prefColOrder, QString(), Written::WhenSet),
+        entry("UserColumnWidths", &S::prefUserColWidths, QString(), Written::WhenSet),
         entry("DistanceFroms", &S::prefDistFromDropdown,
               QStringLiteral("Home Coordinates,Home Coordinates, Clear, ----")),
         entry("DisplayUnits", &S::prefDisplayUnits, 1.0),

@@ -101,6 +101,11 @@ public:
     // The list's columns in the order they show, by their place in the catalogue
     // ("20,0,4,..."); empty for the catalogue's order. Saved under "ColumnOrder" when not empty.
     QString prefColOrder;
+    // The widths of the user columns the list shows (a library's own columns,
+    // after the catalogue's), by name: "name=width" joined by ",", each name
+    // percent-encoded; a column not named is hidden. Saved under
+    // "UserColumnWidths" when not empty.
+    QString prefUserColWidths;
     QString prefColNames;
     bool prefSepDesc;
     int prefLastSort;

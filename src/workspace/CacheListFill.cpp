@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include "core/Library.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "core/database/Columns.h"
@@ -13,6 +14,8 @@
 #include "core/database/CacheQueries.h"
 #include "core/database/ListColumns.h"
 #include "core/database/TourOrder.h"
+#include "core/database/UserColumnValues.h"
+#include "core/database/UserColumns.h"
 #include "core/database/tvDatabase.h"
 #include "core/library/LibraryManager.h"
 #include "core/platform/Notice.h"
@@ -24,6 +27,12 @@ QStringList kLongColumns()
 {
     return {Columns::sql(Columns::Id::ShortDescription), Columns::sql(Columns::Id::LongDescription),
             Columns::sql(Columns::Id::UserNote)};
+}
+// The same columns, in the same order.
+bool sameIds(const std::vector<UserColumns::Column> &a, const std::vector<UserColumns::Column> &b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](const UserColumns::Column &x, const UserColumns::Column &y) { return x.id == y.id && x.name == y.name; });
 }
 } // namespace
 
@@ -221,6 +230,7 @@ void CacheListFill::prepareCells(const QStringList &columns)
         if (Cells::readsStore(s.kind) && s.column < 0)
             s = Cells::Source();
     }
+    prepareUserColumns();
     m_cells.library = &m_library;
     // The list's tour (a few rows of its members read by the list's index).
     if (!m_list.isEmpty() && !LibraryManager::isAll(m_list)) {
@@ -233,6 +243,30 @@ void CacheListFill::prepareCells(const QStringList &columns)
     m_cells.homeLong = m_display.homeLong;
     m_cells.units = m_display.units;
     m_cells.coordFormat = m_display.coordFormat;
+}
+
+void CacheListFill::prepareUserColumns()
+{
+    m_userValues.reset();
+    // A list of every column, of its cells: a fill of some columns shows none.
+    if (m_model->columns() < Columns::AllListCount || !m_readOnly.isEmpty())
+        return;
+    std::vector<UserColumns::Column> columns = UserColumns::columns(m_library.connection()).value_or(std::vector<UserColumns::Column>());
+    const int n = Columns::AllListCount + int(columns.size());
+    if (m_model->columns() != n)
+        m_model->setColumnCount(n);
+    m_cells.sources.resize(size_t(n));
+    for (size_t k = 0; k < columns.size(); ++k) {
+        const int column = Columns::AllListCount + int(k);
+        if (m_model->heading(column) != columns[k].name)
+            m_model->setHeading(column, columns[k].name);
+        m_cells.sources[size_t(column)] = CacheListModel::Cells::Source{CacheListModel::Cells::UserValue, -1, int(k)};
+    }
+    // A fill in slices reads them once.
+    if (m_userKept && sameIds(m_userKept->columns, columns))
+        return;
+    m_userKept.reset();
+    m_userValues = UserColumnValues::start(m_library.connection(), std::move(columns), m_codesGiven ? &m_codes : nullptr);
 }
 
 void CacheListFill::fillAll()
@@ -293,6 +327,12 @@ void CacheListFill::finish()
     if (!m_filling)
         return;
     m_filling = false;
+    // The user columns' values, read while the rows were.
+    if (m_userValues)
+        m_userKept = m_userValues->take();
+    m_userValues.reset();
+    if (m_cells.sources.size() > size_t(Columns::AllListCount))
+        m_cells.userValues = m_userKept;
     if (m_first) {
         // The store is read on while the list shows the first rows.
         m_cells.first = m_first;

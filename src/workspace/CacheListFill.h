@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/database/LibrarySettings.h"
+#include "core/database/UserColumnValues.h"
 #include "workspace/CacheListModel.h"
 
 class Library;
@@ -73,6 +74,13 @@ public:
     // The list the rows given to start(records) are of (start(list, ...) says
     // it itself): its tour numbers the "Tour" column.
     void setList(const QString &listName) { m_list = listName; }
+    // The rows given to start(records) are of these caches alone: only their
+    // values of the user columns are read.
+    void setCodes(const QStringList &codes)
+    {
+        m_codes = codes;
+        m_codesGiven = true;
+    }
 
     // Keeps the rows filled for searches among them (CacheListSearch.h). Set before start().
     void holdRows(bool on) { m_hold = on; }
@@ -91,6 +99,9 @@ public:
 private:
     void prepare();
     void prepareCells(const QStringList &columns);
+    // The library's user columns after the catalogue's (a list of every column
+    // only), their values read meanwhile.
+    void prepareUserColumns();
     QStringList storeColumns() const;
 
     Library &m_library;
@@ -112,6 +123,10 @@ private:
     bool m_searchable = false;              // the records hold every column a search looks at
     QStringList m_readOnly;                 // the store's columns read (empty: all)
     QString m_list;                         // the list filled (its tour)
+    QStringList m_codes;                    // the caches of the rows, when given (setCodes)
+    bool m_codesGiven = false;
+    std::unique_ptr<UserColumnValues> m_userValues;   // reads the user columns' values
+    std::shared_ptr<const UserColumnValues::Values> m_userKept;   // and what it read
     int m_rows = 0;
     bool m_filling = false;
     bool m_shown = false;

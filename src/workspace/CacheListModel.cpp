@@ -321,9 +321,21 @@ bool CacheListModel::sortsByNumber(int column) const
     case Cells::Counted:
     case Cells::TourPlace:
         return true;
+    case Cells::UserValue:
+        // A number or date column by its numbers and days, the others by their texts.
+        return m_cells.userValues && size_t(s.counted) < m_cells.userValues->columns.size()
+               && m_cells.userValues->columns[size_t(s.counted)].type != UserColumns::Type::Text
+               && m_cells.userValues->columns[size_t(s.counted)].type != UserColumns::Type::YesNo;
     default:
         return false;
     }
+}
+
+QByteArray CacheListModel::userValueOf(quint32 record, int place) const
+{
+    if (!m_cells.userValues || record >= storeRecords())
+        return QByteArray();
+    return m_cells.userValues->value(codeOf(record), place);
 }
 
 int CacheListModel::tourPlaceOf(quint32 record) const
@@ -346,6 +358,8 @@ double CacheListModel::keyNumber(int column, const QString &text) const
             return ListColumns::dayNumber(text.toUtf8());
         if (s.kind == Cells::TourPlace && text.isEmpty())
             return std::numeric_limits<int>::max();   // as numberOf: after the tour's caches
+        if (s.kind == Cells::UserValue && m_cells.userValues && size_t(s.counted) < m_cells.userValues->columns.size())
+            return UserColumnValues::sortNumber(m_cells.userValues->columns[size_t(s.counted)].type, text.toUtf8());
     }
     return NumberText::val(text);
 }
@@ -442,6 +456,9 @@ double CacheListModel::numberOf(quint32 record, int column) const
         const int place = tourPlaceOf(record);
         return place > 0 ? place : std::numeric_limits<int>::max();
     }
+    case Cells::UserValue:
+        return UserColumnValues::sortNumber(m_cells.userValues->columns[size_t(s.counted)].type,
+                                            userValueOf(record, s.counted));
     default:
         return NumberText::val(decode(rawCell(record, s.column)));
     }
@@ -612,6 +629,12 @@ QString CacheListModel::storeCell(quint32 record, int column, bool shown) const
     case Cells::TourPlace: {
         const int place = tourPlaceOf(record);
         return place > 0 ? QString::number(place) : QString();
+    }
+    case Cells::UserValue: {
+        if (!m_cells.userValues || size_t(s.counted) >= m_cells.userValues->columns.size())
+            return QString();
+        return UserColumns::shown(m_cells.userValues->columns[size_t(s.counted)],
+                                  QString::fromUtf8(userValueOf(record, s.counted)));
     }
     }
     return QString();

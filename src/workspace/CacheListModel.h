@@ -12,6 +12,7 @@
 
 #include "core/database/CacheListFirstRows.h"
 #include "core/database/CacheListStore.h"
+#include "core/database/UserColumnValues.h"
 
 class CacheListReader;
 class Library;
@@ -48,18 +49,20 @@ public:
         // NoteMark (a mark for a note), LockMark (a lock for a locked cache) and Counted (a value counted per cache:
         // ListColumns::perCache).
         // TourPlace shows the cache's place in the list's tour (`tour`).
+        // UserValue shows the cache's value of a user column (`userValues`,
+        // the column's place there in `counted`), after the catalogue's columns.
         enum Kind { None, Text, Latitude, Longitude, Rating, Distance, TypeName, SizeName, Coordinates, DistanceUnit,
-                    Bearing, Day, Number, NoteMark, Counted, TourPlace, LockMark };
+                    Bearing, Day, Number, NoteMark, Counted, TourPlace, LockMark, UserValue };
         struct Source {
             Kind kind = None;
             int column = -1;   // the store's column (none for Distance, Coordinates, DistanceUnit, Bearing, Counted)
-            int counted = 0;   // Counted: a ListColumns::Counted
+            int counted = 0;   // Counted: a ListColumns::Counted; UserValue: the column's place in `userValues`
         };
         // The kind reads a column of the store.
         static bool readsStore(Kind kind)
         {
             return kind != None && kind != Distance && kind != Coordinates && kind != DistanceUnit && kind != Bearing
-                   && kind != Counted && kind != TourPlace;
+                   && kind != Counted && kind != TourPlace && kind != UserValue;
         }
         // The library the rows were read from (null once it is gone): the
         // cells looked up or counted later are read from it.
@@ -69,6 +72,8 @@ public:
         std::shared_ptr<CacheListFirstRows> first;
         // The place of each cache in the tour of the list filled, by code (null: none).
         std::shared_ptr<const std::unordered_map<QByteArray, int>> tour;
+        // The values of the library's user columns, read with the rows (null: none).
+        std::shared_ptr<const UserColumnValues::Values> userValues;
         QStringList columns;           // the store's columns, by name
         int codeColumn = -1;           // the store's column of the cache code
         std::vector<Source> sources;   // per list column
@@ -250,6 +255,8 @@ private:
     QByteArray countedOf(quint32 record, int counted) const;
     // The record's place in the tour of the list (0 when none).
     int tourPlaceOf(quint32 record) const;
+    // The record's value of the user column at `place` of the values read (empty when none).
+    QByteArray userValueOf(quint32 record, int place) const;
     QByteArrayView codeOf(quint32 record) const;
     int plainCodeColumn() const;
     QByteArray recordCode(quint32 record, int plainColumn) const;

@@ -325,10 +325,13 @@ void handRows(const CacheListModel &model, bool cells, const std::function<void(
         ListedCache c{QString::fromUtf8(model.codeAt(r)), model.cell(r, nameColumn),
                       QString::fromUtf8(model.storeValue(r, QLatin1String(latitude))),
                       QString::fromUtf8(model.storeValue(r, QLatin1String(longitude))),
-                      {}};
+                      {}, {}};
         if (cells)
-            for (int column = 0; column < model.columns(); ++column)
+            for (int column = 0; column < model.columns(); ++column) {
                 c.cells << model.cell(r, column);
+                if (column >= Columns::AllListCount)
+                    c.userColumns << model.heading(column);
+            }
         each(c);
     }
 }

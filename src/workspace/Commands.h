@@ -121,6 +121,7 @@ Outcome fieldNotes(Library &library, const QString &file, const QDateTime &now,
 struct ListedCache {
     QString code, name, latitude, longitude;
     QStringList cells;
+    QStringList userColumns;   // with the cells: the names of those past the catalogue's (Columns::AllListCount)
 };
 // The caches of the list (All for the whole library) that the search text
 // finds, as the window's list with that text in its search box shows them,

@@ -278,6 +278,7 @@ bool ShownList::reread(const QStringList &codes)
     CacheListFill fill(*library, &fresh);
     fill.setDisplay(display());
     fill.setList(listToShow());
+    fill.setCodes(codes);
     fill.start(records.get());
     fill.fillAll();
 

@@ -247,6 +247,20 @@ TEST_F(CliTest, ShowPrintsTheCachesUserColumns)
     const CliRun text = cli({"--library", file, "show", code});
     ASSERT_EQ(text.status, 0) << text.said();
     EXPECT_TRUE(text.out.contains("\nFindNum: " + expected["FindNum"] + "\n")) << text.said();
+
+    // `list --json` gives them by name as the list shows them (a yes/no column's Yes or No).
+    const CliRun list = cli({"--library", file, "list", "--json", "All"});
+    ASSERT_EQ(list.status, 0) << list.said();
+    std::map<QString, QString> listed;
+    for (const QJsonValue &v : QJsonDocument::fromJson(list.out.toUtf8()).array())
+        if (v.toObject().value("code").toString() == code) {
+            const QJsonObject own = v.toObject().value("userColumns").toObject();
+            for (auto it = own.begin(); it != own.end(); ++it)
+                listed[it.key()] = it.value().toString();
+        }
+    if (expected.count("Place"))
+        expected["Place"] = expected["Place"] == "1" ? "Yes" : "No";
+    EXPECT_EQ(listed, expected);
 }
 
 TEST_F(CliTest, ImportOfAGsakDatabaseIsTheCoresImport)

@@ -117,6 +117,30 @@ TEST_F(LibraryCopyTest, CachesCopiedIntoAnEmptyLibraryHoldTheSameRowsAndTheSourc
     EXPECT_EQ(everyTable(source.connection()), sourceBefore);
 }
 
+// What the user ignores is ignored in the other library too: Copy to Library
+// carries the ignore list (an entry the other library has keeps its own
+// date), and the other library's next import passes those caches by.
+TEST_F(LibraryCopyTest, TheIgnoreListGoesWithTheCopyAndTheOtherLibrarysImportsHonourIt)
+{
+    import(copyFixture("library/pocketquery.zip"));
+    Library &source = lib();
+    exec(source.connection(), "insert into ignorelist (code,name,added) values ('GCCAPS1','Far away','2024-01-02 03:04:05'),"
+                              "('GC1OLD','Gone','2024-02-03 00:00:00')");
+    std::unique_ptr<Library> other = openOther("Other");
+    ASSERT_TRUE(other) << told();
+    exec(other->connection(), "insert into ignorelist (code,name,added) values ('GC1OLD','Gone','2020-01-01 00:00:00')");
+
+    const LibraryCopy::Result r = LibraryCopy::copyCaches(source, *other, {"GC1PQ01"});
+    ASSERT_TRUE(r.ok) << r.message.toStdString();
+    EXPECT_EQ(rowsOf(other->connection(), "select code,name,added from ignorelist order by code"),
+              QStringList({"code=GC1OLD|name=Gone|added=2020-01-01 00:00:00",
+                           "code=GCCAPS1|name=Far away|added=2024-01-02 03:04:05"}));
+    importInto(*other, "caches.gpx");
+    EXPECT_EQ(rowsOf(other->connection(), "select gcid from waypoints order by gcid"),
+              QStringList({"gcid=GC1A2B3", "gcid=GC1PQ01", "gcid=GC4X5Y6", "gcid=GC77AA", "gcid=GCEXT11"}))
+        << "GCCAPS1 is passed by";
+}
+
 TEST_F(LibraryCopyTest, ACacheTheOtherLibraryHoldsKeepsItsOwnAndTakesTheSourcesLogs)
 {
     import(copyFixture("library/caches.gpx"));

@@ -67,6 +67,7 @@ const std::vector<SettingCase> &everySetting()
         setting("shownColWidths", &S::shownColWidths, "", "7,8", ""),
         setting("prefAllColWidths", &S::prefAllColWidths, "", "1,2,3", "1,2,3"),
         setting("prefColOrder", &S::prefColOrder, "", "20,0,4", "20,0,4"),
+        setting("prefUserColWidths", &S::prefUserColWidths, "", "Parking=80,a%2Cb=0", "Parking=80,a%2Cb=0"),
         // Never written: a start without them has the default names.
         setting("prefColNames", &S::prefColNames, "Name", "Name\tType", generatedNames),
         setting("prefSepDesc", &S::prefSepDesc, true, false, false),

@@ -14,6 +14,7 @@
 #include "core/database/CacheQueries.h"
 #include "core/database/Columns.h"
 #include "core/database/SmartListEvaluation.h"
+#include "core/database/UserColumns.h"
 #include "core/smartlists/SmartListManager.h"
 #include "core/challenges/ChallengeStore.h"
 #include "core/challenges/Challenges.h"
@@ -24,6 +25,7 @@
 #include "core/library/LibraryManager.h"
 #include "workspace/CacheListModel.h"
 #include "workspace/ShownList.h"
+#include "workspace/UserColumnCommands.h"
 
 namespace {
 
@@ -71,8 +73,35 @@ struct ShownListTest : CoreLibraryTest {
             lib().connection().execute(sql);
             ASSERT_FALSE(lib().connection().error()) << sql << lib().connection().errorMessage().toStdString();
         }
+        addUserColumns(lib().connection());
         ASSERT_TRUE(lib().connection().commit());
         EditHistory::of(&lib())->clear();
+    }
+    // The user's own columns, one of each type and a computed one, and their
+    // values: a number column's as text sorts otherwise, "2,5" with a decimal comma.
+    static void addUserColumns(SqlDatabase &db)
+    {
+        using UserColumns::Column;
+        using UserColumns::Type;
+        QString error;
+        for (const Column &c : {Column{0, "Finds", Type::Number, 0, QString(), false},
+                                Column{0, "Visited", Type::Date, 0, QString(), false},
+                                Column{0, "Parking", Type::Text, 0, QString(), false},
+                                Column{0, "Solved", Type::YesNo, 0, QString(), false},
+                                Column{0, "Sum", Type::Number, 0, "Finds+1", true}})
+            ASSERT_NE(UserColumns::ensure(db, c, &error), 0) << error.toStdString();
+        const struct {
+            const char *code, *column, *value;
+        } values[] = {
+            {"GC1", "Finds", "10"},         {"GC1", "Visited", "2023-02-01"}, {"GC1", "Parking", "north lot"},
+            {"GC1", "Solved", "1"},         {"GC1", "Sum", "11"},             {"GC2", "Finds", "9"},
+            {"GC2", "Visited", "2022-12-31"}, {"GC2", "Parking", "barn"},     {"GC2", "Solved", "0"},
+            {"GC3", "Finds", "-1"},         {"GC3", "Visited", "2023-10-05 08:00:00"}, {"GC3", "Parking", "Church"},
+            {"GC4", "Finds", "2,5"},        {"GC4", "Parking", "Alley"},      {"GC5", "Finds", "100"},
+        };
+        for (const auto &v : values)
+            ASSERT_TRUE(UserColumns::putValue(db, UserColumns::find(db, v.column)->id, v.code, v.value, &error))
+                << error.toStdString();
     }
     void TearDown() override { EditHistory::of(&lib())->clear(); }
 
@@ -111,6 +140,15 @@ TEST_F(ShownListTest, EveryWriteReachesTheRowsShownAsAFreshReadGivesThem)
         "(1, 'GC2', 'Plain again', 'Traditional Cache', 'Micro', 46.01, 10.01, 2, 1, 'Not Found', 'Geocache', "
         "'bo', '2021-03-04'), "
         "(2, 'GC7', 'Copied', 'Multi-cache', 'Small', 45, 9, 3, 3, 'Not Found', 'Geocache', 'gu', '2020-02-02')");
+    // GC7 brings a value of a column the library has, and of one it lacks.
+    {
+        QString error;
+        for (const auto &[name, value] : {std::pair<QString, QString>{"Parking", "by the gate"}, {"Depth", "3"}})
+            ASSERT_TRUE(UserColumns::putValue(other->connection(),
+                                              UserColumns::ensure(other->connection(), {0, name, UserColumns::Type::Text, 0,
+                                                                                        QString(), false}, &error),
+                                              "GC7", value, &error)) << error.toStdString();
+    }
     ASSERT_TRUE(other->connection().commit());
     const QDateTime when(QDate(2024, 5, 7), QTime(9, 0), Qt::UTC);
     const std::vector<Case> cases = {
@@ -121,6 +159,7 @@ TEST_F(ShownListTest, EveryWriteReachesTheRowsShownAsAFreshReadGivesThem)
          }},
         {"a correction", "Weekend", [] { return CacheEdits::setCorrectedCoordinates(lib(), "GC1", 45.6, 9.3); }},
         {"a note", "All", [] { return CacheEdits::setUserNote(lib(), "GC5", "bring a torch"); }},
+        {"a user column's value", "Weekend", [] { return UserColumnCommands::setValue(lib(), "GC2", "Finds", "12").done; }},
         {"found", "Weekend", [] { return CacheEdits::markFound(lib(), {"GC1", "GC2"}); }},
         {"a delete", "All", [] { return LibraryManager::removeCaches(lib(), {"GC2", "GC6"}, "All"); }},
         {"a removal from the list shown", "Weekend",
@@ -260,6 +299,71 @@ namespace {
 // "Last Log" and "Last Found" sort by the days the library keeps as they
 // sorted by the days read from every log: the same order, ties in the list's
 // order, caches without a log (or a find) first.
+// The library's user columns follow the catalogue's, under their names, in
+// the rows of "All" (read on threads of their own) and of a list (read a
+// slice at a time); a yes/no column says Yes or No. Each sorts by its type:
+// a number column by the number (9 before 10, a decimal comma read), a date
+// column by the day, the others by their texts ignoring case; a cache
+// without a value first.
+TEST_F(ShownListTest, TheUserColumnsFollowTheCatalogueAndSortByTheirType)
+{
+    const int first = Columns::AllListCount;
+    const auto userCells = [first](const CacheListModel &model, int row) {
+        QStringList out;
+        for (int c = first; c < model.columns(); ++c)
+            out << model.cell(row, c);
+        return out.join('|');
+    };
+    for (const char *list : {"All", "Weekend"}) {
+        SCOPED_TRACE(list);
+        CacheListModel model;
+        model.showEveryColumn();
+        ShownList shown(&model);
+        shown.setLibrary(&lib());
+        ASSERT_TRUE(shown.show(list));
+        ASSERT_EQ(model.columns(), first + 5);
+        QStringList headings;
+        for (int c = first; c < model.columns(); ++c)
+            headings << model.heading(c);
+        EXPECT_EQ(headings, QStringList({"Finds", "Visited", "Parking", "Solved", "Sum"}));
+        EXPECT_EQ(userCells(model, shown.rowOf("GC1")), "10|2023-02-01|north lot|Yes|11");
+        EXPECT_EQ(userCells(model, shown.rowOf("GC2")), "9|2022-12-31|barn|No|");
+    }
+
+    CacheListModel model;
+    model.showEveryColumn();
+    ShownList shown(&model);
+    shown.setLibrary(&lib());
+    ASSERT_TRUE(shown.show("All"));
+    const struct {
+        int column;   // after the catalogue's
+        bool descending;
+        QStringList codes;
+    } sorts[] = {
+        {0, false, {"GC6", "GC3", "GC4", "GC2", "GC1", "GC5"}},
+        {0, true, {"GC5", "GC1", "GC2", "GC4", "GC3", "GC6"}},
+        {1, false, {"GC4", "GC5", "GC6", "GC2", "GC1", "GC3"}},
+        {2, false, {"GC5", "GC6", "GC4", "GC2", "GC3", "GC1"}},
+        {3, false, {"GC3", "GC4", "GC5", "GC6", "GC2", "GC1"}},
+        {4, true, {"GC1", "GC2", "GC3", "GC4", "GC5", "GC6"}},
+    };
+    for (const auto &s : sorts) {
+        SCOPED_TRACE(s.column);
+        ASSERT_TRUE(shown.show("All"));   // the rows in the statement's order again
+        model.sortRows(first + s.column, s.descending);
+        QStringList codes;
+        for (int r = 0; r < model.rows(); ++r)
+            codes << QString::fromUtf8(model.codeAt(r));
+        EXPECT_EQ(codes, s.codes);
+    }
+    // A value typed since is sorted by too.
+    ASSERT_TRUE(UserColumnCommands::setValue(lib(), "GC5", "Finds", "-7").done);
+    shown.finishRefresh();
+    EXPECT_EQ(model.cell(shown.rowOf("GC5"), first), "-7");
+    model.sortRows(first, false);
+    EXPECT_EQ(QString::fromUtf8(model.codeAt(1)), "GC5");
+}
+
 TEST_F(ShownListTest, SortingByTheNewestLogsDaysGivesTheOrderOfTheLogsThemselves)
 {
     lib().connection().execute(

@@ -1,5 +1,7 @@
 #include "core/database/DetailsRows.h"
 
+#include "core/database/ListColumns.h"
+
 #include <QCoreApplication>
 #include <unordered_set>
 
@@ -99,6 +101,24 @@ std::optional<Bounded<CacheQueries::ChildWaypoint>> childWaypoints(SqlDatabase &
             return CacheQueries::ChildWaypoint{q.text(0), q.text(1), q.text(2), q.text(3), q.text(4), q.text(5),
                                                q.text(6), q.text(7), q.integer(8) != 0, q.integer(9)};
         });
+}
+
+std::optional<Kept> kept(SqlDatabase &db, const QString &code, int most)
+{
+    Kept out;
+    auto q = db.prepare(QStringLiteral("select locked,cacheimages from waypoints where gcid=?1"));
+    if (!q || !q->isValid())
+        return out;
+    q->bindText(1, code);
+    if (!q->next())
+        return db.error() ? std::nullopt : std::optional<Kept>(out);
+    out.locked = !ListColumns::lockMark(q->bytes(0)).isEmpty();
+    const QStringList lines = q->text(1).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (const QString &line : lines)
+        if (int(out.images.rows.size()) < most)
+            out.images.rows.push_back(line.trimmed());
+    out.images.more = qint64(lines.size()) - qint64(out.images.rows.size());
+    return out;
 }
 
 } // namespace DetailsRows

@@ -36,4 +36,15 @@ std::optional<Bounded<CacheQueries::TravelBug>> travelBugs(SqlDatabase &db, cons
 std::optional<Bounded<CacheQueries::ChildWaypoint>> childWaypoints(SqlDatabase &db, const QString &code,
                                                                    int most = kMostRows);
 
+// What the library keeps of a cache beside what the file gave: whether the
+// cache is locked (a refresh leaves it as it is), and the first `most` lines
+// of its images as kept ("link name", one a line).
+struct Kept {
+    bool locked = false;
+    Bounded<QString> images;
+};
+// The cache's; nothing after a told failure. A library without those columns
+// (one opened read-only from before them) keeps none.
+std::optional<Kept> kept(SqlDatabase &db, const QString &code, int most = kMostRows);
+
 } // namespace DetailsRows

@@ -182,12 +182,15 @@ void install()
             const CacheListBox *list = MainWindow::instance()->CoordList;
             const QStringList all = list->columnWidths().split(QLatin1Char(','));
             Preferences::settings().shownColWidths = all.mid(0, Columns::ListCount).join(QLatin1Char(','));
-            const QStringList today = all.mid(Columns::ListCount);
+            const QStringList today = all.mid(Columns::ListCount, Columns::TodayCount);
             const bool anyShown = std::any_of(today.begin(), today.end(),
                                               [](const QString &w) { return w.trimmed().toDouble() > 0; });
             Preferences::settings().prefColOrder = list->columnOrder();
-            Preferences::settings().prefAllColWidths =
-                anyShown || !Preferences::settings().prefColOrder.isEmpty() ? all.join(QLatin1Char(',')) : QString();
+            // The user columns' widths go by their names, apart.
+            Preferences::settings().prefAllColWidths = anyShown || !Preferences::settings().prefColOrder.isEmpty()
+                                                           ? all.mid(0, Columns::AllListCount).join(QLatin1Char(','))
+                                                           : QString();
+            Preferences::settings().prefUserColWidths = list->userColumnWidths();
         }
         // One width for each of the list's columns, as the preferences keep them.
         Preferences::settings().shownColWidths = LibraryManager::loadColWidths(

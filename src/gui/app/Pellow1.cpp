@@ -430,6 +430,7 @@ void Pellow1::prepMainWindow()
                          ? Columns::allWidthsText(LibraryManager::loadColWidths(Preferences::settings().prefColWidths))
                          : Columns::allWidthsText(Preferences::settings().prefAllColWidths));
     list->setColumnWidths(list->keptWidths());
+    list->setUserColumnWidths(Preferences::settings().prefUserColWidths);
     list->setColumnOrder(Preferences::settings().prefColOrder);
     // Where the window was (its saved geometry), else the place an older
     // preferences file gives, else a sensible part of the screen; never

@@ -53,6 +53,7 @@ CacheListBox::CacheListBox(QWidget *parent) : QTreeView(parent), m_model(new Cac
         if (!m_settingWidths)
             emit columnResizedByUser(column);
     });
+    connect(m_model, &QAbstractItemModel::modelReset, this, &CacheListBox::placeUserColumns);
 }
 
 int CacheListBox::rowCount() const
@@ -200,8 +201,58 @@ void CacheListBox::keepWidths(const QString &commaSeparated)
             kept[i] = given[i].trimmed();
         else
             kept << given[i].trimmed();
+        // A user column's width is kept by its name.
+        if (i >= Columns::AllListCount && i < columnCount())
+            m_userWidths[heading(i).toLower()] = int(given[i].trimmed().toDouble());
     }
     m_keptWidths = kept.join(QLatin1Char(','));
+}
+
+QString CacheListBox::userColumnWidths() const
+{
+    QStringList out;
+    for (auto it = m_userWidths.cbegin(); it != m_userWidths.cend(); ++it)
+        if (it.value() > 0)
+            out << QString::fromLatin1(QUrl::toPercentEncoding(it.key())) + QLatin1Char('=') + QString::number(it.value());
+    out.sort();
+    return out.join(QLatin1Char(','));
+}
+
+void CacheListBox::setUserColumnWidths(const QString &text)
+{
+    m_userWidths.clear();
+    for (const QString &part : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const qsizetype at = part.lastIndexOf(QLatin1Char('='));
+        if (at > 0)
+            m_userWidths[QUrl::fromPercentEncoding(part.left(at).toLatin1()).toLower()] = part.mid(at + 1).toInt();
+    }
+    m_userPlaced.clear();
+    placeUserColumns();
+}
+
+void CacheListBox::placeUserColumns()
+{
+    QStringList names;
+    for (int c = Columns::AllListCount; c < columnCount(); ++c)
+        names << heading(c);
+    if (names == m_userPlaced)
+        return;
+    m_userPlaced = names;
+    // The kept widths: the catalogue's as they were, then the user columns' by name.
+    QStringList kept = Columns::allWidthsText(m_keptWidths).split(QLatin1Char(','));
+    m_settingWidths = true;
+    for (int c = Columns::AllListCount; c < columnCount(); ++c) {
+        const int width = m_userWidths.value(heading(c).toLower(), 0);
+        setColumnHidden(c, width <= 0);
+        if (width > 0)
+            setColumnWidth(c, width);
+        kept << QString::number(std::max(0, width));
+    }
+    m_settingWidths = false;
+    if (!m_keptWidths.isEmpty())
+        m_keptWidths = kept.join(QLatin1Char(','));
+    for (int c = Columns::AllListCount; c < columnCount(); ++c)
+        setColumnResizable(c, columnWidthActual(c) != 0);
 }
 
 QString CacheListBox::columnOrder() const

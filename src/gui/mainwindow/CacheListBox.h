@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QTreeView>
@@ -69,6 +70,11 @@ public:
     void setColumnOrder(const QString &order);
     void setColumnResizable(int column, bool resizable);
     bool columnResizable(int column) const;
+    // The widths of the user columns (those after the catalogue's, named by the
+    // library), kept by name over libraries and starts:
+    // Preferences' "UserColumnWidths" form. A column not named is hidden.
+    QString userColumnWidths() const;
+    void setUserColumnWidths(const QString &text);
 
     // --- selection
     bool selected(int row) const;
@@ -132,6 +138,9 @@ protected:
 private:
     void onSectionClicked(int column);
     void ensureColumnState();
+    // Gives the user columns the list now has their kept widths (after a
+    // fill that changed them).
+    void placeUserColumns();
 
     CacheListModel *m_model;
     std::function<void(int column, bool descending)> m_sorter;
@@ -140,4 +149,6 @@ private:
     std::vector<bool> m_resizable;
     bool m_settingWidths = false;
     QString m_keptWidths;
+    QHash<QString, int> m_userWidths;   // by the column's name in lower case
+    QStringList m_userPlaced;           // the user columns' names as last placed
 };

@@ -213,6 +213,8 @@ void CacheListPane::CoordList_DoubleClick()
 
 bool CacheListPane::CoordList_SortsByNumber(int column) const
 {
+    if (column >= Columns::AllListCount)
+        return false;   // a user column sorts as its type says
     const QString h = m_w.CoordList->heading(column);
     auto is = [&](const char *name) { return h.compare(QLatin1String(name), Qt::CaseInsensitive) == 0; };
     if (is("Distance") || is("Elevation"))

@@ -1,5 +1,6 @@
 #include "gui/mainwindow/ColumnSelect.h"
 
+#include "core/Library.h"
 #include "core/database/Columns.h"
 #include "core/database/tvDatabase.h"
 #include "gui/app/LibraryOpening.h"
@@ -10,6 +11,8 @@
 #include "core/platform/NumberText.h"
 #include "gui/platform/WindowAccessor.h"
 #include "settings/Preferences.h"
+#include "gui/shown/Shown.h"
+#include "workspace/UserColumnCommands.h"
 
 #include <QCoreApplication>
 #include <QCheckBox>
@@ -182,6 +185,7 @@ void ColumnSelect::Event_Activate()
     CoList->clear();
     const QStringList widths =
         Columns::allWidthsText(MainWindow::instance()->CoordList->keptWidths()).split(QLatin1Char(','));
+    CacheListBox *list = MainWindow::instance()->CoordList;
     for (int i = 1; i <= Columns::AllListCount; ++i) {
         auto *item = new QTreeWidgetItem(CoList);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable | Qt::ItemNeverHasChildren);
@@ -196,11 +200,34 @@ void ColumnSelect::Event_Activate()
         if (i > Columns::ListCount && Columns::headings().contains(heading))
             item->setToolTip(kHeadingColumn, tr("%1 (with its picture)").arg(item->text(kHeadingColumn)));
     }
+    addUserColumnRows(list);
     chkSepDesc->setChecked(Preferences::settings().prefSepDesc);
     // Anything but a factor above 1.1 (a value that is no number included) is miles.
     const bool kilometres = Preferences::settings().prefDisplayUnits > 1.1;
     rdoKilo->setChecked(kilometres);
     rdoMiles->setChecked(!kilometres);
+}
+
+void ColumnSelect::addUserColumnRows(CacheListBox *list)
+{
+    // The library's own columns after the catalogue's, each under its name
+    // as it is (a computed one said so: the list shows it, nobody edits it there).
+    std::vector<UserColumns::Column> columns;
+    if (Library *library = shownLibrary())
+        columns = UserColumnCommands::columns(*library).value_or(std::vector<UserColumns::Column>());
+    for (int c = Columns::AllListCount; c < list->columnCount(); ++c) {
+        auto *item = new QTreeWidgetItem(CoList);
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable | Qt::ItemNeverHasChildren);
+        item->setCheckState(kCheckColumn, list->columnWidthActual(c) > 0 ? Qt::Checked : Qt::Unchecked);
+        const QString name = list->heading(c);
+        item->setData(kHeadingColumn, Qt::UserRole, name);
+        item->setText(kHeadingColumn, name);
+        QString tip = tr("User column");
+        for (const UserColumns::Column &column : columns)
+            if (column.name == name && column.readOnly)
+                tip = tr("User column, computed: %1").arg(column.expression);
+        item->setToolTip(kHeadingColumn, tip);
+    }
 }
 
 // ---------------------------------------------------------------- buttons
@@ -246,7 +273,7 @@ void ColumnSelect::Apply()
         QString width;
         if (rowChecked(r))
             width = w == QLatin1String("0") ? QStringLiteral("100") : w;
-        else if (rowHeading(r).compare(QLatin1String("GC Code"), Qt::CaseInsensitive) == 0)
+        else if (r < Columns::AllListCount && rowHeading(r).compare(QLatin1String("GC Code"), Qt::CaseInsensitive) == 0)
             width = w;   // the cache-code column stays as it is
         else
             width = QStringLiteral("0");

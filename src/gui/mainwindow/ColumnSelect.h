@@ -2,6 +2,7 @@
 
 #include <QDialog>
 
+class CacheListBox;
 class QCheckBox;
 class QLabel;
 class QPushButton;
@@ -67,6 +68,8 @@ public slots:
 protected:
     // The default set of shown columns, chosen for speed.
     void setDefault();
+    // A row for each user column the list has, after the catalogue's.
+    void addUserColumnRows(CacheListBox *list);
 
     bool event(QEvent *event) override;
     void showEvent(QShowEvent *event) override;

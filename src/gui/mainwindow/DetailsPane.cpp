@@ -26,7 +26,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QCoreApplication>
 #include <QFrame>
+#include <QUrl>
 #include <QLocale>
 #include <QLabel>
 #include <QPushButton>
@@ -141,6 +143,36 @@ QString DetailsPane::userColumnsHtml(const QString &code)
                                        + QStringLiteral("</p>");
 }
 
+// The lock and the images the library keeps of the cache, paragraphs; empty when it has neither.
+static QString keptHtml(const QString &code)
+{
+    const std::optional<DetailsRows::Kept> kept = DetailsRows::kept(shownLibrary()->connection(), code);
+    if (!kept)
+        return QString();
+    QString html;
+    if (kept->locked)
+        html += QStringLiteral("<p>") + ListColumns::lockMark("1") + QLatin1Char(' ')
+                + QCoreApplication::translate("DetailsPane", "Locked: a refresh leaves this cache as it is.") + QStringLiteral("</p>");
+    if (kept->images.rows.empty())
+        return html;
+    // Each image by its name (its link when it has none); a web link opens in the browser, any other stays text.
+    html += QStringLiteral("<p><b>")
+            + DetailsBrowser::heading(QCoreApplication::translate("DetailsPane", "Images"), qint64(kept->images.rows.size()), kept->images.more)
+            + QStringLiteral("</b><br/>");
+    for (const QString &line : kept->images.rows) {
+        const QString link = line.section(QLatin1Char(' '), 0, 0);
+        const QString name = line.section(QLatin1Char(' '), 1).trimmed();
+        const QString text = (name.isEmpty() ? link : name).toHtmlEscaped();
+        const QUrl url(link);
+        const bool web = url.isValid() && (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http"));
+        html += (web ? QStringLiteral("<a href=\"") + url.toString(QUrl::FullyEncoded).toHtmlEscaped() + QStringLiteral("\">")
+                           + text + QStringLiteral("</a>")
+                     : text + (name.isEmpty() ? QString() : QStringLiteral(" (") + link.toHtmlEscaped() + QLatin1Char(')')))
+                + QStringLiteral("<br/>");
+    }
+    return html + QStringLiteral("</p>") + DetailsBrowser::moreHtml(kept->images.more);
+}
+
 QString DetailsPane::detailsHtml(const QString &code)
 {
     const std::optional<Cache> d = CacheQueries::details(code);
@@ -156,11 +188,13 @@ QString DetailsPane::detailsHtml(const QString &code)
     const QString trackables = DetailsBrowser::trackablesHtml(bugs.rows, bugs.more);
     const bool written = !d->shortDescriptionHtml.trimmed().isEmpty() || !d->longDescriptionHtml.trimmed().isEmpty();
     const QString own = userColumnsHtml(code);
+    const QString kept = keptHtml(code);
     if (!written && d->userNote.trimmed().isEmpty() && !hasChildren && attributes.isEmpty() && trackables.isEmpty()
-        && own.isEmpty())
+        && own.isEmpty() && kept.isEmpty())
         return QString();
 
     QString html = QStringLiteral("<p><b>") + d->name.toHtmlEscaped() + QStringLiteral("</b></p>");
+    html += kept;
     html += attributes;
     if (!d->userNote.trimmed().isEmpty())
         html += QStringLiteral("<p><b>") + tr("Personal Note:") + QStringLiteral("</b><br/>") + plainHtml(d->userNote) + QStringLiteral("</p>");

@@ -115,6 +115,37 @@ TEST_F(DetailsPaneTest, TheNoteTheWaypointsAndTheDescriptionAsWrittenAreShown)
     EXPECT_EQ(OpenedUrls::list(), QStringList{"https://example.org/cache"});
 }
 
+// A locked cache says so at the head of its details, and the images the
+// library keeps of it (a GSAK database's CacheImages) are listed by name,
+// their texts as written: a web link opens in the browser, a link of another
+// kind (a script, a file of this computer) stays text.
+TEST_F(DetailsPaneTest, ALockedCacheIsMarkedAndItsImagesAreListedByName)
+{
+    auto update = tvDatabase::db->prepare("update waypoints set locked='1', cacheimages=? where gcid='GC2'");
+    update->bindText(1, "https://img.example.com/a.jpg the <b>view</b>\njavascript:alert(1) a script\n"
+                        "file:///home/ann/spoiler.jpg");
+    ASSERT_TRUE(update->exec());
+    update.reset();
+    ASSERT_TRUE(tvDatabase::db->commit());
+    showCache(QStringLiteral("GC2"));
+    const QString text = w->txtDescription->toPlainText();
+    EXPECT_TRUE(text.startsWith("Plain\n🔒 Locked: a refresh leaves this cache as it is.\n")) << text.toStdString();
+    EXPECT_TRUE(text.contains("Images:\nthe <b>view</b>\na script (javascript:alert(1))\nfile:///home/ann/spoiler.jpg"))
+        << text.toStdString();
+    clickOn(QStringLiteral("view"));
+    EXPECT_EQ(OpenedUrls::list(), QStringList{"https://img.example.com/a.jpg"});
+    clickOn(QStringLiteral("a script"));
+    clickOn(QStringLiteral("spoiler"));
+    EXPECT_EQ(OpenedUrls::list(), QStringList{"https://img.example.com/a.jpg"});
+
+    // Neither, once unlocked and without images: the pane shows what it always did.
+    tvDatabase::db->execute("update waypoints set locked='0', cacheimages=null where gcid='GC2'");
+    ASSERT_TRUE(tvDatabase::db->commit());
+    showCache(QStringLiteral("GC1"));
+    showCache(QStringLiteral("GC2"));
+    EXPECT_FALSE(w->txtDescription->toPlainText().contains("Locked")) << w->txtDescription->toPlainText().toStdString();
+}
+
 TEST_F(DetailsPaneTest, ACacheWithoutAnyOfItShowsTheStrippedTextsAsBefore)
 {
     tvDatabase::db->execute("update waypoints set shortdesc='short plain', longdesc='long plain' where gcid='GC2'");

@@ -18,7 +18,9 @@
 #include "TestHome.h"
 #include "core/database/tvDatabase.h"
 #include "core/library/LibraryManager.h"
+#include "gui/app/Pellow1.h"
 #include "gui/mainwindow/CacheListBox.h"
+#include "gui/mainwindow/ColumnSelect.h"
 #include "gui/mainwindow/LibraryPaneBox.h"
 #include "gui/mainwindow/DetailsBrowser.h"
 #include "gui/mainwindow/DetailsWaypointMenu.h"
@@ -78,6 +80,17 @@ struct MainWindowTest : ::testing::Test {
     {
         w->finishRefresh();
         QCoreApplication::processEvents();
+    }
+    // As the next start finds the window: the preferences saved and read
+    // again, the column chooser gone, the window prepared from them.
+    void startAgain()
+    {
+        ASSERT_TRUE(Preferences::SavePreferences());
+        delete WindowAccessor::existing<ColumnSelect>();
+        Preferences::resetToStartValues();
+        ASSERT_TRUE(Preferences::LoadPreferences());
+        App()->prepMainWindow();
+        settle();
     }
 
     // ---- library content written directly

@@ -146,12 +146,7 @@ TEST_F(TodaysColumnsTest, TheChoosersLayoutButtonsSwitchAndTheLayoutIsKeptForThe
     EXPECT_EQ(shownHeadings(), kToday + QStringList({"Note"}));
 
     // The next start shows the same.
-    ASSERT_TRUE(Preferences::SavePreferences());
-    delete WindowAccessor::existing<ColumnSelect>();
-    Preferences::resetToStartValues();
-    ASSERT_TRUE(Preferences::LoadPreferences());
-    App()->prepMainWindow();
-    settle();
+    startAgain();
     EXPECT_EQ(shownHeadings(), kToday + QStringList({"Note"}));
 
     // And back: the original layout, as a first start shows it.

@@ -1,15 +1,21 @@
 // The user's own columns in the details pane: their values shown under the
 // cache, the form from the pane's menu run in its real modal loop (a computed
 // column read-only, a value refused keeps the form open), the values saved as
-// one step that Edit > Undo takes back.
+// one step that Edit > Undo takes back. In the list, a user column chosen in
+// View > View Options... shows its values and sorts by its type.
 #include "MainWindowFixture.h"
 
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QTreeWidget>
 #include <QPushButton>
 #include <QTest>
 
+#include "core/database/Columns.h"
 #include "core/database/UserColumns.h"
 #include "gui/app/MenuBar1.h"
+#include "gui/app/Pellow1.h"
+#include "gui/mainwindow/ColumnSelect.h"
 #include "gui/mainwindow/DetailsWaypointMenu.h"
 #include "gui/tools/frmUserColumns.h"
 
@@ -37,7 +43,11 @@ struct UserColumnsPaneTest : MainWindowTest {
         const QRect cell = w->CoordList->visualRect(w->CoordList->model()->index(0, 0));
         QTest::mouseClick(w->CoordList->viewport(), Qt::LeftButton, {}, cell.center());
     }
-    void TearDown() override { ModalScript::clearWindows(); }
+    void TearDown() override
+    {
+        delete WindowAccessor::existing<ColumnSelect>();
+        ModalScript::clearWindows();
+    }
 
     QString pane() const { return w->txtDescription->toPlainText(); }
     QMenu *menu() const { return w->waypointMenu->WaypointContext; }
@@ -85,4 +95,59 @@ TEST_F(UserColumnsPaneTest, TheValuesAreShownEditedInTheirFormAndTheEditUndone)
     settle();
     EXPECT_TRUE(pane().contains("User Columns:\nParking: north lot\nSum: 21 (computed)")) << pane().toStdString();
     EXPECT_EQ(count("select count(*) from usercolumnvalues"), 2);
+}
+
+// A user column is hidden in the list until chosen in the chooser, which
+// names a computed one; chosen, each row shows its value, a click on its
+// heading sorts by the number (-1, 9, 10, 100; none first), and the choice
+// is there again at the next start.
+TEST_F(UserColumnsPaneTest, AColumnChosenShowsItsValuesSortsByItsNumberAndIsKeptForTheNextStart)
+{
+    SqlDatabase &db = *tvDatabase::db;
+    QString error;
+    const qint64 finds = UserColumns::find(db, "Finds")->id;
+    for (const auto &[code, value] : {std::pair<QString, QString>{"GC2", "9"}, {"GC3", "10"}, {"GC4", "100"}, {"GC5", "-1"}}) {
+        addCache(code, "Cache " + code, 45.1, 9.1);
+        ASSERT_TRUE(UserColumns::putValue(db, finds, code, value, &error)) << error.toStdString();
+    }
+    ASSERT_TRUE(db.commit());
+    show(QStringLiteral("All"));
+    CacheListBox *list = w->CoordList;
+    const int column = Columns::AllListCount + 1;   // Parking, Finds, Sum
+    ASSERT_EQ(list->columnCount(), Columns::AllListCount + 3);
+    ASSERT_EQ(list->heading(column), "Finds");
+    EXPECT_EQ(list->columnWidthActual(column), 0) << "hidden until chosen";
+
+    ASSERT_TRUE(MenuBar1::dispatch(QStringLiteral("ViewViewOptions")));
+    ColumnSelect *chooser = ColumnSelect::instance();
+    ASSERT_TRUE(chooser->isVisible());
+    ASSERT_EQ(chooser->rowCount(), Columns::AllListCount + 3);
+    EXPECT_EQ(chooser->rowHeading(column), "Finds");
+    EXPECT_FALSE(chooser->rowChecked(column));
+    EXPECT_EQ(chooser->CoList->topLevelItem(column + 1)->toolTip(1), "User column, computed: GCFinds+1");
+    chooser->setRowChecked(column, true);
+    QTest::mouseClick(chooser->btnOk, Qt::LeftButton);
+    settle();
+    ASSERT_GT(list->columnWidthActual(column), 0);
+    const auto rows = [list, column] {
+        QStringList out;
+        for (int r = 0; r < list->rowCount(); ++r)
+            out << list->cell(r, 0) + "=" + list->cell(r, column);
+        return out;
+    };
+    QStringList shown = rows();
+    shown.sort();
+    EXPECT_EQ(shown, QStringList({"GC1AB2=", "GC2=9", "GC3=10", "GC4=100", "GC5=-1"}));
+
+    QHeaderView *h = list->header();
+    QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
+                      QPoint(h->sectionViewportPosition(column) + h->sectionSize(column) / 2, h->height() / 2));
+    settle();
+    EXPECT_EQ(rows(), QStringList({"GC1AB2=", "GC5=-1", "GC2=9", "GC3=10", "GC4=100"}));
+
+    // The next start shows the column chosen.
+    startAgain();
+    ASSERT_EQ(list->heading(column), "Finds");
+    EXPECT_GT(list->columnWidthActual(column), 0);
+    EXPECT_EQ(list->columnWidthActual(column - 1), 0) << "Parking stays hidden";
 }
