@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "ModalScript.h"
 #include "ExportTestSupport.h"
 #include "RealData.h"
@@ -118,8 +120,12 @@ TEST_F(RealDataExport, HandheldDatabaseThroughTheApplicationEqualsQuilletsOwn)
             ChildProcess::run(ExportManager::quilletProgram(), ExportManager::quilletArguments(realDataPath(name), own));
         ASSERT_EQ(r.exitCode, 0) << r.output.toStdString();
 
-        const auto app = pdbRecords(readFile(throughApp));
-        const auto expected = pdbRecords(readFile(own));
+        // A list's statement names no order, so the records are compared by their codes.
+        auto app = pdbRecords(readFile(throughApp));
+        auto expected = pdbRecords(readFile(own));
+        const auto byCode = [](const QList<QByteArray> &a, const QList<QByteArray> &b) { return a.value(1) < b.value(1); };
+        std::sort(app.begin(), app.end(), byCode);
+        std::sort(expected.begin(), expected.end(), byCode);
         ASSERT_EQ(app.size(), expected.size());
         ASSERT_GT(app.size(), 0);
         for (int i = 0; i < app.size(); ++i) {
