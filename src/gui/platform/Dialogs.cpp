@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
 #include <QMessageBox>
@@ -136,9 +137,10 @@ QString getSaveFile(const QString &prompt, const QString &defaultPath, QWidget *
     return runFileDialog(dialog, prompt, title);
 }
 
-QString getFolder(const QString &prompt, QWidget *parent, const QString &title)
+QString getFolder(const QString &prompt, QWidget *parent, const QString &title, const QString &start)
 {
-    QFileDialog dialog(parent, QString(), QDir::homePath());
+    QFileDialog dialog(parent, QString(),
+                       !start.isEmpty() && QFileInfo(start).isDir() ? QDir::cleanPath(start) : QDir::homePath());
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly, true);

@@ -36,7 +36,9 @@ QString getOpenFile(const QString &prompt, const QString &filter = QString(), QW
                     const QString &title = QString(), const QString &folder = QString());
 QString getSaveFile(const QString &prompt, const QString &defaultPath = QString(), QWidget *parent = nullptr,
                     const QString &title = QString());
-QString getFolder(const QString &prompt, QWidget *parent = nullptr, const QString &title = QString());
+// Opens at `start` when it names a folder that exists, else at the home folder.
+QString getFolder(const QString &prompt, QWidget *parent = nullptr, const QString &title = QString(),
+                  const QString &start = QString());
 
 // The objectName of the label that shows a file dialog's prompt under its own title.
 inline constexpr const char *PromptLabel = "prompt";

@@ -219,7 +219,8 @@ void prefsWindow::createExchangeControls(QWidget *tab)
 
 void prefsWindow::btnExchangeFolder_Action()
 {
-    const QString folder = Dialogs::getFolder(tr("Choose the folder where your machines meet:"), this);
+    const QString folder = Dialogs::getFolder(tr("Choose the folder where your machines meet:"), this, QString(),
+                                                QDir::fromNativeSeparators(txtExchangeFolder->text().trimmed()));
     if (!folder.isEmpty())
         txtExchangeFolder->setText(QDir::toNativeSeparators(folder));
 }

@@ -154,6 +154,18 @@ TEST(ExchangeNow, AFolderSetInPreferencesIsMetAtEveryStartAndQuit)
         setPlaceInPreferences(meet, "../desk");
         EXPECT_EQ(Preferences::settings().prefMachineName, "desk");
         EXPECT_EQ(Preferences::settings().prefExchangeFolder, QDir::toNativeSeparators(meet));
+        // Choose... opens where the folder named is; its Cancel keeps the name.
+        ModalScript::clearScript();
+        ASSERT_TRUE(MenuBar1::dispatch("EditPreferences"));
+        prefsWindow *sheet = prefsWindow::instance();
+        sheet->TabPanel2->setCurrentWidget(sheet->txtExchangeFolder->parentWidget());
+        ModalScript::queueFile("");
+        QTest::mouseClick(sheet->btnExchangeFolder, Qt::LeftButton);
+        ASSERT_EQ(ModalScript::fileDialogs().size(), 1);
+        EXPECT_EQ(QDir(ModalScript::fileDialogs()[0].folder).canonicalPath(), QDir(meet).canonicalPath());
+        EXPECT_EQ(sheet->txtExchangeFolder->text(), QDir::toNativeSeparators(meet));
+        QTest::mouseClick(sheet->btnPrefCancel, Qt::LeftButton);
+        EXPECT_FALSE(sheet->isVisible());
         ASSERT_TRUE(CacheEdits::setUserNote(*shownLibrary(), "GC1", "Behind the fence"));
         ASSERT_TRUE(CacheEdits::markFound(*shownLibrary(), {"GC2"}));
         ASSERT_TRUE(CacheEdits::setCorrectedCoordinates(*shownLibrary(), "GC3", 45.5, 9.5));

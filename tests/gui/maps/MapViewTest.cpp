@@ -8,6 +8,7 @@
 #include <QProgressBar>
 #include <QScreen>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <QUrlQuery>
@@ -154,11 +155,12 @@ TEST_F(MapLibraryTest, FocusReturnsToTheCacheListAfterAPage)
     m->txtURL->show();
     m->txtURL->setFocus();
     w->txtDescription->setFocus();
+    // The focus timer's turn (20 ms) may pass while a loaded machine waits for the page: its firing is counted.
+    QSignalSpy focusTurns(m->FocusTimer, &QTimer::timeout);
     m->LoadCache("GC3");
     m->ThrottleTimer_Action();
     ASSERT_TRUE(waitForPage(m));
-    EXPECT_TRUE(m->FocusTimer->isActive());
-    ASSERT_TRUE(waitUntil([&] { return w->focusWidget() == w->CoordList; }, 2000));
+    ASSERT_TRUE(waitUntil([&] { return focusTurns.count() > 0 && w->focusWidget() == w->CoordList; }, 2000));
 }
 
 TEST_F(MapLibraryTest, ReloadAsksForTheSamePageAgain)
