@@ -107,6 +107,24 @@ TEST_F(PlanTourWindowTest, APlannedTourBecomesTheListsOrderAndUndoTakesItBack)
     EXPECT_TRUE(dialogSeen);
     EXPECT_TRUE(ModalScript::shownWindows().contains("dlgPrintDaySheet"));
     EXPECT_EQ(int(ModalScript::shownTexts().size()), textsBefore);
+    // Again, now printed into a PDF file named in the dialog: the sheet's rows are on the page.
+    const QString pdf = home.path() + "/day.pdf";
+    ModalScript::queueScript(QStringLiteral("dlgPrintDaySheet"), [&](QWidget *dialog) {
+        auto *file = dialog->findChild<QLineEdit *>(QStringLiteral("filename"));   // the dialog's output file field
+        ASSERT_TRUE(file && file->isVisible()) << "no output file field";
+        file->selectAll();
+        QTest::keyClicks(file, pdf);
+        QPushButton *print = nullptr;
+        for (auto *box : dialog->findChildren<QDialogButtonBox *>())
+            if (box->isVisible() && box->button(QDialogButtonBox::Ok))
+                print = box->button(QDialogButtonBox::Ok);
+        ASSERT_NE(print, nullptr);
+        EXPECT_TRUE(UserInput::click(print));
+    });
+    click(f->btnPrint);
+    QFile printed(pdf);
+    ASSERT_TRUE(printed.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(printed.readAll().startsWith("%PDF-"));
 
     click(f->btnApply);
     EXPECT_EQ(tourColumn(), QStringList({"GC1=1", "GC2=2", "GC3=3"}));
