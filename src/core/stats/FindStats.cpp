@@ -220,8 +220,8 @@ bool readFinds(Library &library, const QSet<QString> *among, std::vector<OneFind
     });
 }
 
-// A column's text trimmed, each text made once: the types, sizes, countries,
-// states, owners and days that repeat from cache to cache share one.
+// A column's text trimmed, each text made once: the types, sizes, countries
+// and states that repeat from cache to cache share one.
 class TrimmedTexts {
 public:
     QString operator()(const SqlStatement &q, int column)
@@ -289,13 +289,13 @@ bool readFacts(Library &library, const QSet<QString> &codes, QHash<QString, Cach
         f.size = texts(*q, 3);
         f.country = texts(*q, 4);
         f.state = texts(*q, 5);
-        f.owner = texts(*q, 6);
+        f.owner = q->text(6).trimmed();
         f.difficulty = q->real(7);
         f.terrain = q->real(8);
         f.positioned = !q->isNull(9) && !q->isNull(10);
         f.lat = q->real(9);
         f.lon = q->real(10);
-        f.placedOn = dayOf(texts(*q, 11));
+        f.placedOn = dayOf(q->text(11));
         f.placed = f.placedOn.isValid();
     }
     if (library.connection().error()) {
