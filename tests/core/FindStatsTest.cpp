@@ -198,6 +198,28 @@ TEST_F(MyFindsStats, TheOwnLogsAndMarksAreReadThroughIndexesWhichAnEarlierLibrar
     EXPECT_EQ(s.dnfs, 2);
 }
 
+// The facts of the caches found are read from an index of their own
+// (waypoints_facts), never the caches' rows with their descriptions; without
+// it (a library that lacks it) they are read from the rows, and an earlier
+// library gains it when it is opened. A code stored twice keeps the facts of
+// its first row whichever way they are read, though the index holds a later
+// row's first.
+TEST_F(MyFindsStats, TheFactsOfTheCachesFoundComeFromTheirIndexOrTheRowsAlike)
+{
+    const QByteArray counted = FindStats::json(stats());
+    lib().connection().execute(
+        "insert into waypoints (waypointid,gcid,name,type,size,country,owner,difficulty,terrain,date) "
+        "select max(waypointid)+1,'GCA001','AAA second row','Mega-Event Cache','Large','Norway','Someone else',5,5,"
+        "'2001-01-01T00:00:00' from waypoints");
+    EXPECT_EQ(FindStats::json(stats()), counted);
+    lib().connection().execute("drop index waypoints_facts");
+    EXPECT_EQ(FindStats::json(stats()), counted);
+    const LibrarySettings settings = lib().settings();
+    ASSERT_TRUE(TestLibrary::open(lib().connection().databaseFile(), settings));
+    EXPECT_EQ(count("select count(*) from sqlite_master where name='waypoints_facts'"), 1);
+    EXPECT_EQ(FindStats::json(stats()), counted);
+}
+
 TEST_F(MyFindsStats, AListCountsTheFindsOfItsCaches)
 {
     ASSERT_TRUE(LibraryManager::createPlaylist(lib(), "Year end"));

@@ -426,6 +426,26 @@ int intern(QHash<QString, int> &names, const QString &name)
     return name.isEmpty() ? -1 : numberOf(names, name.toLower());
 }
 
+// The same for names that thousands of finds share (countries, states, types):
+// each spelling is folded once.
+class Numbering {
+public:
+    explicit Numbering(QHash<QString, int> &names) : m_names(names) {}
+    int operator()(const QString &name)
+    {
+        const auto it = m_written.constFind(name);
+        if (it != m_written.cend())
+            return *it;
+        const int id = intern(m_names, name);
+        m_written.insert(name, id);
+        return id;
+    }
+
+private:
+    QHash<QString, int> &m_names;
+    QHash<QString, int> m_written;
+};
+
 std::shared_ptr<const Derived> derive(const Finds &finds)
 {
     auto d = std::make_shared<Derived>();
@@ -436,6 +456,7 @@ std::shared_ptr<const Derived> derive(const Finds &finds)
         v->reserve(n);
     QHash<QString, int> codes;
     std::map<qint64, std::vector<int>> days;
+    Numbering country(d->countries), state(d->states), type(d->types);
     for (std::size_t i = 0; i < n; ++i) {
         const FindStats::FoundCache &c = finds.found[i];
         const int di = FindStats::ratingIndex(c.difficulty), ti = FindStats::ratingIndex(c.terrain);
@@ -445,9 +466,9 @@ std::shared_ptr<const Derived> derive(const Finds &finds)
         const QChar l = firstLetter(c.find.name);
         d->letter.push_back(l.isNull() ? -1 : l.unicode() - 'A');
         d->owner.push_back(intern(d->owners, c.owner));
-        d->country.push_back(intern(d->countries, c.country));
-        d->state.push_back(intern(d->states, c.state));
-        d->type.push_back(intern(d->types, c.type));
+        d->country.push_back(country(c.country));
+        d->state.push_back(state(c.state));
+        d->type.push_back(type(c.type));
         // Cache numbers are told apart by their codes as written.
         d->cache.push_back(numberOf(codes, c.find.code));
         if (c.find.date.isValid())

@@ -215,6 +215,10 @@ const char *const kIndexes[] = {
     // which the statistics read without reading every cache's row.
     "CREATE INDEX IF NOT EXISTS `waypoints_lastfound` ON `waypoints` (gcid, lastfound) WHERE ifnull(lastfound,'')<>''",
     "CREATE INDEX IF NOT EXISTS `waypoints_lastdnf` ON `waypoints` (gcid, lastdnf) WHERE ifnull(lastdnf,'')<>''",
+    // What the statistics and the challenges read of each cache found (FindStats),
+    // read here instead of the caches' rows with their descriptions.
+    "CREATE INDEX IF NOT EXISTS `waypoints_facts` ON `waypoints` (gcid, name, type, size, country, state, owner, placer, "
+    "difficulty, terrain, latitude, longitude, date)",
     // A cache's changes in the refreshes, for its details.
     "CREATE INDEX IF NOT EXISTS `cachechanges_gcid` ON `cachechanges` (gcid)",
     "CREATE INDEX IF NOT EXISTS `challengerules_gcid` ON `challengerules` (gcid)",

@@ -71,13 +71,68 @@ struct CacheFacts {
     double difficulty = 0, terrain = 0, lat = 0, lon = 0;
     bool placed = false, positioned = false;
     QDate placedOn;
+    bool read = false;   // the cache's row was read (the first of a code stored twice: the lowest rowid)
+    qint64 rowid = 0;
 };
 
+// A find, ordered by the moment as the library keeps moments, then by its
+// log's number; a find dated by hand comes after the logs of its moment.
 struct OneFind {
     QString code;
     QDate date;
     QString moment;
-    QString sortKey;   // the moment as the library keeps moments, then the log's number
+    QString kept;      // OwnLogs::momentText of the moment
+    qint64 logid = 0;
+    bool byHand = false;
+};
+
+// The log's number as the order of finds reads it: twenty digits, zeros first.
+QString logNumberText(qint64 logid) { return QStringLiteral("%1").arg(logid, 20, 10, QLatin1Char('0')); }
+
+bool findBefore(const OneFind &a, const OneFind &b)
+{
+    if (const int c = QString::compare(a.kept, b.kept))
+        return c < 0;
+    if (a.byHand || b.byHand)
+        return !a.byHand && b.byHand;
+    if (a.logid >= 0 && b.logid >= 0)
+        return a.logid < b.logid;
+    return logNumberText(a.logid) < logNumberText(b.logid);   // a number below zero, as its text sorts
+}
+
+// The days of the user's logs of each cache (an undated log on the day of an
+// invalid date), looked up by code and day once they are all read.
+class LoggedDays {
+public:
+    void add(const QString &code, const QDate &day) { m_days.emplace_back(code, day.toJulianDay()); }
+    // Whether the cache has a log at all, and one on `day`.
+    bool hasCode(const QString &code) { return range(code).first != m_days.cend(); }
+    bool has(const QString &code, const QDate &day)
+    {
+        const auto [from, to] = range(code);
+        const qint64 julian = day.toJulianDay();
+        return std::any_of(from, to, [julian](const Entry &e) { return e.second == julian; });
+    }
+
+private:
+    using Entry = std::pair<QString, qint64>;
+    using It = std::vector<Entry>::const_iterator;
+    // The cache's logs (an empty range at the end for a cache without any).
+    std::pair<It, It> range(const QString &code)
+    {
+        if (!m_sorted) {
+            std::sort(m_days.begin(), m_days.end(), [](const Entry &a, const Entry &b) { return a.first < b.first; });
+            m_sorted = true;
+        }
+        const auto less = [](const Entry &e, const QString &c) { return e.first < c; };
+        const It from = std::lower_bound(m_days.cbegin(), m_days.cend(), code, less);
+        It to = from;
+        while (to != m_days.cend() && to->first == code)
+            ++to;
+        return {from == to ? m_days.cend() : from, from == to ? m_days.cend() : to};
+    }
+    std::vector<Entry> m_days;
+    bool m_sorted = false;
 };
 
 // Each cache (of `among`, when given) with a day marked in `column`
@@ -114,30 +169,31 @@ bool readFinds(Library &library, const QSet<QString> *among, std::vector<OneFind
     if (!q)
         return false;
     OwnLogs::bindOwn(*q, s);
-    QHash<QString, QSet<QDate>> loggedDays;
-    QHash<QString, QSet<QDate>> dnfDays;
+    LoggedDays loggedDays, dnfDays;
+    // A log of the user's finder number is the user's without more (OwnLogs::isOwn): read where SQLite keeps it.
+    const QByteArray myId = s.finderId.trimmed().toUtf8();
     while (q->next()) {
+        const OwnLogs::Kind kind = OwnLogs::kindOf(q->view(2));
+        if (kind == OwnLogs::Kind::Other)
+            continue;
+        if ((myId.isEmpty() || q->view(4) != myId) && !OwnLogs::isOwn(s, q->text(3), q->text(4)))
+            continue;
         const QString code = q->text(0);
         if (among && !among->contains(code))
             continue;
-        const OwnLogs::Kind kind = OwnLogs::kindOf(q->text(2));
-        if (kind == OwnLogs::Kind::Other || !OwnLogs::isOwn(s, q->text(3), q->text(4)))
-            continue;
-        if (kind == OwnLogs::Kind::Dnf) {
-            ++dnfs;
-            dnfDays[code].insert(dayOf(q->text(1).trimmed()));
-            continue;
-        }
         const QString written = q->text(1).trimmed();
         const QDate day = dayOf(written);
-        QSet<QDate> &days = loggedDays[code];
+        if (kind == OwnLogs::Kind::Dnf) {
+            ++dnfs;
+            dnfDays.add(code, day);
+            continue;
+        }
+        loggedDays.add(code, day);
         if (!day.isValid()) {
             ++undated;
             continue;
         }
-        finds.push_back({code, day, written,
-                         OwnLogs::momentText(written) + QStringLiteral("|%1").arg(q->integer(5), 20, 10, QLatin1Char('0'))});
-        days.insert(day);
+        finds.push_back({code, day, written, OwnLogs::momentText(written), q->integer(5), false});
     }
     if (library.connection().error()) {
         tellFailure(library, sql);
@@ -146,59 +202,93 @@ bool readFinds(Library &library, const QSet<QString> *among, std::vector<OneFind
     // A find the user dated by hand on a day that has no find log of the user's.
     const bool marksRead = forEachMark(library, among, "lastfound", [&](const QString &code, const QString &written) {
         const QDate day = dayOf(written);
-        const auto logged = loggedDays.constFind(code);
         if (!day.isValid()) {
-            undated += logged == loggedDays.cend() ? 1 : 0;   // a mark beside a find log is that find's
+            undated += loggedDays.hasCode(code) ? 0 : 1;   // a mark beside a find log is that find's
             return;
         }
-        if (logged == loggedDays.cend() || !logged->contains(day))
-            finds.push_back({code, day, written, OwnLogs::momentText(written) + QStringLiteral("|~")});
+        if (!loggedDays.has(code, day))
+            finds.push_back({code, day, written, OwnLogs::momentText(written), 0, true});
     });
     if (!marksRead)
         return false;
-    std::stable_sort(finds.begin(), finds.end(), [](const OneFind &a, const OneFind &b) { return a.sortKey < b.sortKey; });
+    std::stable_sort(finds.begin(), finds.end(), findBefore);
     // A search without a find that the field notes dated (no log says it) on a
     // day with no such log of the user's counts as one more.
     return forEachMark(library, among, "lastdnf", [&](const QString &code, const QString &written) {
-        const auto days = dnfDays.constFind(code);
-        if (days == dnfDays.cend() || !days->contains(dayOf(written)))
+        if (!dnfDays.has(code, dayOf(written)))
             ++dnfs;
     });
 }
+
+// A column's text trimmed, each text made once: the types, sizes, countries
+// and states that repeat from cache to cache share one.
+class TrimmedTexts {
+public:
+    QString operator()(const SqlStatement &q, int column)
+    {
+        const QByteArrayView stored = q.view(column);
+        if (!stored.data())
+            return QString();   // NULL
+        const auto it = m_made.constFind(QByteArray::fromRawData(stored.data(), stored.size()));
+        if (it != m_made.cend())
+            return *it;
+        const QString text = q.text(column).trimmed();
+        m_made.insert(stored.toByteArray(), text);
+        return text;
+    }
+
+private:
+    QHash<QByteArray, QString> m_made;
+};
 
 // The facts of the caches found and the attributes they have, each read in one
 // pass over the codes handed in as one JSON array (not a lookup per cache).
 bool readFacts(Library &library, const QSet<QString> &codes, QHash<QString, CacheFacts> &facts,
                std::map<int, int> &attributes, QHash<QString, std::vector<int>> *perCache = nullptr)
 {
-    QJsonArray list;
-    for (const QString &code : codes)
-        list.append(code);
-    const QByteArray codesJson = QJsonDocument(list).toJson(QJsonDocument::Compact);
-    const QString sql = QStringLiteral(
-        "select gcid,name,type,size,country,state,ifnull(nullif(trim(owner),''),placer),difficulty,terrain,latitude,"
-        "longitude,date from waypoints where gcid in (select value from json_each(?1))");
+    // In the order of the indexes they are looked up in, which the lookups then walk once.
+    QStringList sorted(codes.cbegin(), codes.cend());
+    std::sort(sorted.begin(), sorted.end());
+    const QByteArray codesJson = QJsonDocument(QJsonArray::fromStringList(sorted)).toJson(QJsonDocument::Compact);
+    // Read from the index that holds these columns (waypoints_facts), never the
+    // caches' rows with their descriptions; by the index of codes in a library
+    // opened for reading only that lacks it.
+    const auto factsSql = [](const char *indexed) {
+        return QStringLiteral("select gcid,name,type,size,country,state,ifnull(nullif(trim(owner),''),placer),difficulty,"
+                              "terrain,latitude,longitude,date,rowid from waypoints%1 where gcid in (select value from "
+                              "json_each(?1))")
+            .arg(QLatin1String(indexed));
+    };
+    QString sql = factsSql(" indexed by waypoints_facts");
+    std::unique_ptr<SqlStatement> q = library.connection().prepare(sql);
+    if (!q || !q->isValid())
+        q = prepared(library, sql = factsSql(""));
     const QString attrSql = QStringLiteral("select distinct gcid,attrid from cacheattributes where gcid in "
                                            "(select value from json_each(?1)) and ifnull(inc,1)<>0");
-    std::unique_ptr<SqlStatement> q = prepared(library, sql);
     std::unique_ptr<SqlStatement> a = prepared(library, attrSql);
     if (!q || !a)
         return false;
+    facts.reserve(codes.size());
     for (const QString &code : codes)
         facts.insert(code, CacheFacts());
     q->bindUtf8(1, codesJson);
+    TrimmedTexts texts;
     while (q->next()) {
         const auto it = facts.find(q->text(0));
-        if (it == facts.end() || !it->name.isNull())
+        const qint64 rowid = q->integer(12);
+        if (it == facts.end() || (it->read && it->rowid <= rowid))
             continue;   // a code stored twice: its first row
         CacheFacts &f = *it;
+        f = CacheFacts();
+        f.read = true;
+        f.rowid = rowid;
         f.name = q->text(1);
         if (f.name.isNull())
             f.name = QStringLiteral("");
-        f.type = q->text(2).trimmed();
-        f.size = q->text(3).trimmed();
-        f.country = q->text(4).trimmed();
-        f.state = q->text(5).trimmed();
+        f.type = texts(*q, 2);
+        f.size = texts(*q, 3);
+        f.country = texts(*q, 4);
+        f.state = texts(*q, 5);
         f.owner = q->text(6).trimmed();
         f.difficulty = q->real(7);
         f.terrain = q->real(8);
@@ -225,7 +315,18 @@ bool readFacts(Library &library, const QSet<QString> &codes, QHash<QString, Cach
     return true;
 }
 
-QString monthKey(const QDate &d) { return d.toString(QStringLiteral("yyyy-MM")); }
+QString monthKey(const QDate &d)
+{
+    // As QDate::toString("yyyy-MM") writes a month of the game's years, made by hand (a find at a time).
+    if (d.year() < 1000 || d.year() > 9999)
+        return d.toString(QStringLiteral("yyyy-MM"));
+    QString out(7, Qt::Uninitialized);
+    const int y = d.year(), m = d.month();
+    const char16_t digits[] = {char16_t('0' + y / 1000), char16_t('0' + y / 100 % 10), char16_t('0' + y / 10 % 10),
+                               char16_t('0' + y % 10), u'-', char16_t('0' + m / 10), char16_t('0' + m % 10)};
+    std::copy(std::begin(digits), std::end(digits), out.begin());
+    return out;
+}
 
 } // namespace
 
@@ -352,6 +453,7 @@ void dayFigures(const std::map<QDate, int> &perDay, Stats &st)
 void cacheFigures(const QHash<QString, CacheFacts> &facts, const std::optional<GeoShapes::Point> &home, Stats &st)
 {
     std::vector<PlacedCache> found;
+    found.reserve(std::size_t(facts.size()));
     for (auto it = facts.cbegin(); it != facts.cend(); ++it) {
         PlacedCache p{it.key(), it->name, it->placedOn, -1};
         if (home && it->positioned)

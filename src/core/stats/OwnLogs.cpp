@@ -16,6 +16,24 @@ Kind kindOf(QStringView logType)
     return Kind::Other;
 }
 
+Kind kindOf(QByteArrayView logTypeUtf8)
+{
+    // Plain ASCII (every type the site writes) is judged where it is; any other text as a text.
+    QByteArrayView t = logTypeUtf8;
+    for (const char c : t)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return kindOf(QStringView(QString::fromUtf8(t)));
+    const auto space = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    while (!t.isEmpty() && space(t.front()))
+        t = t.sliced(1);
+    while (!t.isEmpty() && space(t.back()))
+        t.chop(1);
+    const auto is = [t](QByteArrayView name) { return t.compare(name, Qt::CaseInsensitive) == 0; };
+    if (is("Found it") || is("Attended") || is("Webcam Photo Taken"))
+        return Kind::Find;
+    return is("Didn't find it") ? Kind::Dnf : Kind::Other;
+}
+
 bool isOwn(const LibrarySettings &settings, QStringView finder, QStringView finderId)
 {
     const QStringView id = finderId.trimmed();
@@ -51,12 +69,19 @@ QString momentText(QStringView written)
             return QString();
     if (w[4] != QLatin1Char('-') || w[7] != QLatin1Char('-'))
         return QString();
-    QString out = w.left(10).toString();
+    // Made in place (one text a find, thousands of them for the statistics).
     if (w.size() >= 19 && (w[10] == QLatin1Char('T') || w[10] == QLatin1Char(' ')) && isDigit(11) && isDigit(12)
         && w[13] == QLatin1Char(':') && isDigit(14) && isDigit(15) && w[16] == QLatin1Char(':') && isDigit(17)
-        && isDigit(18))
-        return out + QLatin1Char(' ') + w.mid(11, 8).toString();
-    return out + QStringLiteral(" 00:00:00");
+        && isDigit(18)) {
+        QString out = w.left(19).toString();
+        out[10] = QLatin1Char(' ');
+        return out;
+    }
+    QString out;
+    out.reserve(19);
+    out.append(w.left(10));
+    out.append(QLatin1String(" 00:00:00"));
+    return out;
 }
 
 } // namespace OwnLogs

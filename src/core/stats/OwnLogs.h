@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringView>
+#include <QByteArrayView>
 
 struct LibrarySettings;
 class SqlStatement;
@@ -16,6 +17,8 @@ namespace OwnLogs {
 enum class Kind { Other, Find, Dnf };
 
 Kind kindOf(QStringView logType);
+// The same of a type as the library stores it (UTF-8), read where it is.
+Kind kindOf(QByteArrayView logTypeUtf8);
 inline bool isFind(QStringView logType) { return kindOf(logType) == Kind::Find; }
 
 bool isOwn(const LibrarySettings &settings, QStringView finder, QStringView finderId);
