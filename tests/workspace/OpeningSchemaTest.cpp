@@ -39,7 +39,8 @@ TEST_F(SchemaUpgrade, ALibraryLackingWhatCannotBeAddedIsSaidOnceWithItNamedAndSt
         const QString path = folder + "/" + c.name + ".rsd";
         ASSERT_TRUE(openTestLibrary());
         shown().connection().execute("insert into waypoints (waypointid, gcid) values (1, 'GC1')");
-        shown().connection().execute(c.cut);
+        // An index of this program's over the columns goes first (SQLite drops no column an index names).
+        shown().connection().execute(QStringLiteral("drop index if exists waypoints_facts; ") + c.cut);
         ASSERT_FALSE(shown().connection().error()) << shown().connection().errorMessage().toStdString();
         closeShown();
         QFile f(path);

@@ -845,7 +845,9 @@ TEST(UnusableLibrary, ALibraryLackingColumnsIsSaidInOneBoxNamingThemThenTheChoos
         SqlDatabase raw;
         raw.setDatabaseFile(path);
         ASSERT_TRUE(raw.connect());
-        raw.execute("alter table waypoints drop column terrain; alter table waypoints drop column difficulty");
+        // An index of this program's over the columns goes with them (SQLite drops no column an index names).
+        raw.execute("drop index if exists waypoints_facts; alter table waypoints drop column terrain; "
+                    "alter table waypoints drop column difficulty");
         ASSERT_TRUE(raw.commit()) << raw.errorMessage().toStdString();
     }
     makeSpare(home);
