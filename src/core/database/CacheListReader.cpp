@@ -81,6 +81,26 @@ double coordinateAt(sqlite3_stmt *stmt, int column)
     return CacheListStore::coordinateOf(columnBytes(stmt, column));
 }
 
+// The columns of the list's index (waypoints_list in tvDatabase's indexes), besides the row number.
+QStringList kIndexColumns()
+{
+    return {QStringLiteral("gcid"), QStringLiteral("name"), QStringLiteral("latitude"), QStringLiteral("longitude"),
+            QStringLiteral("corrected")};
+}
+
+// The table's waypointid is never null (a library of another making may say otherwise).
+bool everyRowIndexed(sqlite3 *db)
+{
+    sqlite3_stmt *q = nullptr;
+    const bool notNull =
+        sqlite3_prepare_v2(db, "select 1 from pragma_table_info('waypoints') where name='waypointid' and \"notnull\"", -1,
+                           &q, nullptr)
+            == SQLITE_OK
+        && sqlite3_step(q) == SQLITE_ROW;
+    sqlite3_finalize(q);
+    return notNull;
+}
+
 } // namespace
 
 // The statements of one of the reader's connections.
@@ -95,6 +115,10 @@ struct CacheListReader::Connection {
     // each row, behind the descriptions (every page of the table). Null when
     // the library lacks that index: the first reading reads them.
     sqlite3_stmt *states = nullptr;
+    // The first reading's columns from the index of them (waypoints_list),
+    // every row at once in the index's order; null when the library lacks
+    // it, the first reading's column is not in it, or `states` is null.
+    sqlite3_stmt *byIndex = nullptr;
     sqlite3_stmt *all = nullptr;     // the list statement's columns
     std::vector<int> fields;         // the column of `all` of each kept column
     int corrected = -1;
@@ -104,12 +128,14 @@ struct CacheListReader::Connection {
     {
         sqlite3_finalize(first);
         sqlite3_finalize(states);
+        sqlite3_finalize(byIndex);
         sqlite3_finalize(all);
     }
     // `firstSql` reads the state of every row; `firstSqlNoState` reads in its
     // place "True" and "False", taken when `states` can be read instead.
-    bool prepare(const QByteArray &firstSql, const QByteArray &firstSqlNoState, const QByteArray &allSql,
-                 const QStringList &columns)
+    // `indexSql` (empty for none) reads them from the list's index.
+    bool prepare(const QByteArray &firstSql, const QByteArray &firstSqlNoState, const QByteArray &indexSql,
+                 const QByteArray &allSql, const QStringList &columns)
     {
         static const char statesSql[] =
             "select rowid,available,archived from waypoints indexed by waypoints_state "
@@ -119,6 +145,11 @@ struct CacheListReader::Connection {
             states = nullptr;
         }
         const QByteArray &firstOfRows = states ? firstSqlNoState : firstSql;
+        if (states && !indexSql.isEmpty()
+            && sqlite3_prepare_v3(db, indexSql.constData(), -1, SQLITE_PREPARE_PERSISTENT, &byIndex, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(byIndex);
+            byIndex = nullptr;
+        }
         if (sqlite3_prepare_v3(db, firstOfRows.constData(), -1, SQLITE_PREPARE_PERSISTENT, &first, nullptr) != SQLITE_OK
             || sqlite3_prepare_v3(db, allSql.constData(), -1, SQLITE_PREPARE_PERSISTENT, &all, nullptr) != SQLITE_OK)
             return false;
@@ -173,10 +204,19 @@ std::unique_ptr<CacheListReader> CacheListReader::start(SqlDatabase &main, const
     };
     const QByteArray firstWithState = firstSql(QStringLiteral("available,archived"));
     const QByteArray firstNoState = firstSql(QStringLiteral("'True','False'"));
+    // The index holds the rows whose waypointid is not null: every row, where the table says so.
+    const QByteArray indexSql =
+        (firstColumn.isEmpty() || kIndexColumns().contains(firstColumn, Qt::CaseInsensitive))
+                && everyRowIndexed(reader->m_open->at(0))
+            ? (QStringLiteral("select rowid,gcid,latitude,longitude,corrected,'True','False'")
+               + (firstColumn.isEmpty() ? QString() : QLatin1Char(',') + firstColumn)
+               + QStringLiteral(" from waypoints indexed by waypoints_list where waypointid is not null"))
+                  .toUtf8()
+            : QByteArray();
     for (int i = 0; i < reader->m_open->count(); ++i) {
         auto c = std::make_unique<Connection>();
         c->db = reader->m_open->at(i);
-        if (!c->prepare(firstWithState, firstNoState, allSql, columns))
+        if (!c->prepare(firstWithState, firstNoState, i == 0 ? indexSql : QByteArray(), allSql, columns))
             return nullptr;
         reader->m_connections.push_back(std::move(c));
     }
@@ -211,10 +251,14 @@ void CacheListReader::runOnConnections(void (CacheListReader::*read)(Connection 
 void CacheListReader::run()
 {
     // The first reading: the ranges joined in order are the rows of the statement.
-    m_firstParts.resize(m_ranges.size());
-    runOnConnections(&CacheListReader::readFirst, m_connections.size());
     std::shared_ptr<CacheListFirstRows> first;
-    if (!m_stop) {
+    if (m_connections.front()->byIndex) {
+        first = readFirstByIndex(*m_connections.front());
+    } else {
+        m_firstParts.resize(m_ranges.size());
+        runOnConnections(&CacheListReader::readFirst, m_connections.size());
+    }
+    if (!m_stop && !first) {
         first = std::make_shared<CacheListFirstRows>();
         first->setTextColumn(m_firstColumn);
         std::size_t rows = 0, codes = 0, texts = 0;
@@ -278,51 +322,57 @@ void CacheListReader::failed(Connection &c)
     m_stop = true;
 }
 
+bool CacheListReader::readStates(Connection &c, qint64 first, qint64 last, std::vector<State> &states)
+{
+    states.clear();
+    if (!c.states)
+        return true;
+    int rc;
+    sqlite3_bind_int64(c.states, 1, first);
+    sqlite3_bind_int64(c.states, 2, last);
+    while ((rc = sqlite3_step(c.states)) == SQLITE_ROW)
+        states.push_back({sqlite3_column_int64(c.states, 0), !CacheKinds::flagText(columnBytes(c.states, 1), true),
+                          CacheKinds::flagText(columnBytes(c.states, 2), false)});
+    sqlite3_reset(c.states);
+    std::sort(states.begin(), states.end(), [](const State &a, const State &b) { return a.row < b.row; });
+    if (rc == SQLITE_DONE)
+        return true;
+    failed(c);
+    return false;
+}
+
+void CacheListReader::appendFirst(CacheListFirstRows &part, sqlite3_stmt *stmt, const std::vector<State> &states)
+{
+    const qint64 row = sqlite3_column_int64(stmt, 0);
+    bool unavailable = !CacheKinds::flagText(columnBytes(stmt, 5), true);
+    bool archived = CacheKinds::flagText(columnBytes(stmt, 6), false);
+    const auto state =
+        std::lower_bound(states.cbegin(), states.cend(), row, [](const State &s, qint64 r) { return s.row < r; });
+    if (state != states.cend() && state->row == row) {
+        unavailable = state->unavailable;
+        archived = state->archived;
+    }
+    part.append(row, columnBytes(stmt, 1), coordinateAt(stmt, 2), coordinateAt(stmt, 3),
+                CacheListStore::flagIsSet(columnBytes(stmt, 4)),
+                m_firstColumn >= 0 ? columnBytes(stmt, 7) : QByteArrayView(), unavailable, archived);
+}
+
 void CacheListReader::readFirst(Connection &c)
 {
+    std::vector<State> states;
     for (std::size_t r = m_nextRange++; r < m_ranges.size() && !m_stop; r = m_nextRange++) {
         auto part = std::make_unique<CacheListFirstRows>();
         part->setTextColumn(m_firstColumn);
         const std::size_t rows = std::size_t(m_ranges[r].second - m_ranges[r].first + 1);
         part->reserve(rows, rows * 8, m_firstColumn >= 0 ? rows * 24 : 0);
         // The rows of the range whose state is not "True" and "False", by row number.
-        struct State {
-            qint64 row;
-            bool unavailable, archived;
-        };
-        std::vector<State> states;
-        int rc = SQLITE_DONE;
-        if (c.states) {
-            sqlite3_bind_int64(c.states, 1, m_ranges[r].first);
-            sqlite3_bind_int64(c.states, 2, m_ranges[r].second);
-            while ((rc = sqlite3_step(c.states)) == SQLITE_ROW)
-                states.push_back({sqlite3_column_int64(c.states, 0),
-                                  !CacheKinds::flagText(columnBytes(c.states, 1), true),
-                                  CacheKinds::flagText(columnBytes(c.states, 2), false)});
-            sqlite3_reset(c.states);
-            std::sort(states.begin(), states.end(), [](const State &a, const State &b) { return a.row < b.row; });
-        }
-        if (rc != SQLITE_DONE) {
-            failed(c);
+        if (!readStates(c, m_ranges[r].first, m_ranges[r].second, states))
             return;
-        }
-        auto state = states.cbegin();
+        int rc;
         sqlite3_bind_int64(c.first, 1, m_ranges[r].first);
         sqlite3_bind_int64(c.first, 2, m_ranges[r].second);
-        while ((rc = sqlite3_step(c.first)) == SQLITE_ROW && !m_stop.load(std::memory_order_relaxed)) {
-            const qint64 row = sqlite3_column_int64(c.first, 0);
-            bool unavailable = !CacheKinds::flagText(columnBytes(c.first, 5), true);
-            bool archived = CacheKinds::flagText(columnBytes(c.first, 6), false);
-            while (state != states.cend() && state->row < row)
-                ++state;
-            if (state != states.cend() && state->row == row) {
-                unavailable = state->unavailable;
-                archived = state->archived;
-            }
-            part->append(row, columnBytes(c.first, 1), coordinateAt(c.first, 2), coordinateAt(c.first, 3),
-                         CacheListStore::flagIsSet(columnBytes(c.first, 4)),
-                         m_firstColumn >= 0 ? columnBytes(c.first, 7) : QByteArrayView(), unavailable, archived);
-        }
+        while ((rc = sqlite3_step(c.first)) == SQLITE_ROW && !m_stop.load(std::memory_order_relaxed))
+            appendFirst(*part, c.first, states);
         if (rc != SQLITE_ROW && rc != SQLITE_DONE)
             failed(c);
         sqlite3_reset(c.first);
@@ -330,6 +380,32 @@ void CacheListReader::readFirst(Connection &c)
             return;
         m_firstParts[r] = std::move(part);
     }
+}
+
+std::shared_ptr<CacheListFirstRows> CacheListReader::readFirstByIndex(Connection &c)
+{
+    // The rows not available or archived, by row number.
+    std::vector<State> states;
+    const qint64 low = m_ranges.empty() ? 0 : m_ranges.front().first;
+    const qint64 high = m_ranges.empty() ? -1 : m_ranges.back().second;
+    if (!readStates(c, low, high, states))
+        return nullptr;
+    // Every row from the index, in its order...
+    auto rows = std::make_shared<CacheListFirstRows>();
+    rows->setTextColumn(m_firstColumn);
+    const std::size_t expected = std::size_t(std::max<qint64>(high - low + 1, 0));
+    rows->reserve(expected, expected * 8, m_firstColumn >= 0 ? expected * 24 : 0);
+    int rc;
+    while ((rc = sqlite3_step(c.byIndex)) == SQLITE_ROW && !m_stop.load(std::memory_order_relaxed))
+        appendFirst(*rows, c.byIndex, states);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+        failed(c);
+    sqlite3_reset(c.byIndex);
+    if (m_stop)
+        return nullptr;
+    // ...then in the statement's: by row number.
+    rows->orderByRowid();
+    return rows;
 }
 
 void CacheListReader::readAll(Connection &c)
