@@ -116,7 +116,7 @@ struct CacheListReader::Connection {
     // the library lacks that index: the first reading reads them.
     sqlite3_stmt *states = nullptr;
     // The first reading's columns from the index of them (waypoints_list),
-    // every row at once in the index's order; null when the library lacks
+    // the rows of a range in the index's order; null when the library lacks
     // it, the first reading's column is not in it, or `states` is null.
     sqlite3_stmt *byIndex = nullptr;
     sqlite3_stmt *all = nullptr;     // the list statement's columns
@@ -210,18 +210,21 @@ std::unique_ptr<CacheListReader> CacheListReader::start(SqlDatabase &main, const
                 && everyRowIndexed(reader->m_open->at(0))
             ? (QStringLiteral("select rowid,gcid,latitude,longitude,corrected,'True','False'")
                + (firstColumn.isEmpty() ? QString() : QLatin1Char(',') + firstColumn)
-               + QStringLiteral(" from waypoints indexed by waypoints_list where waypointid is not null"))
+               + QStringLiteral(" from waypoints indexed by waypoints_list where waypointid is not null and ")
+               + range.mid(7))
                   .toUtf8()
             : QByteArray();
     for (int i = 0; i < reader->m_open->count(); ++i) {
         auto c = std::make_unique<Connection>();
         c->db = reader->m_open->at(i);
-        if (!c->prepare(firstWithState, firstNoState, i == 0 ? indexSql : QByteArray(), allSql, columns))
+        if (!c->prepare(firstWithState, firstNoState, indexSql, allSql, columns))
             return nullptr;
         reader->m_connections.push_back(std::move(c));
     }
     const int connections = reader->m_open->count();
     reader->m_ranges = reader->m_open->ranges(connections == 1 ? 1 : connections * kRangesPerConnection);
+    // Each connection looks through the whole index for the rows of its range: one range each.
+    reader->m_firstRanges = reader->m_connections.front()->byIndex ? reader->m_open->ranges(connections) : reader->m_ranges;
     {
         std::lock_guard<std::mutex> lock(g_liveMutex);
         g_live.push_back(reader.get());
@@ -252,13 +255,9 @@ void CacheListReader::run()
 {
     // The first reading: the ranges joined in order are the rows of the statement.
     std::shared_ptr<CacheListFirstRows> first;
-    if (m_connections.front()->byIndex) {
-        first = readFirstByIndex(*m_connections.front());
-    } else {
-        m_firstParts.resize(m_ranges.size());
-        runOnConnections(&CacheListReader::readFirst, m_connections.size());
-    }
-    if (!m_stop && !first) {
+    m_firstParts.resize(m_firstRanges.size());
+    runOnConnections(&CacheListReader::readFirst, m_connections.size());
+    if (!m_stop) {
         first = std::make_shared<CacheListFirstRows>();
         first->setTextColumn(m_firstColumn);
         std::size_t rows = 0, codes = 0, texts = 0;
@@ -360,52 +359,31 @@ void CacheListReader::appendFirst(CacheListFirstRows &part, sqlite3_stmt *stmt, 
 void CacheListReader::readFirst(Connection &c)
 {
     std::vector<State> states;
-    for (std::size_t r = m_nextRange++; r < m_ranges.size() && !m_stop; r = m_nextRange++) {
+    sqlite3_stmt *const stmt = c.byIndex ? c.byIndex : c.first;
+    for (std::size_t r = m_nextRange++; r < m_firstRanges.size() && !m_stop; r = m_nextRange++) {
+        const auto [from, to] = m_firstRanges[r];
         auto part = std::make_unique<CacheListFirstRows>();
         part->setTextColumn(m_firstColumn);
-        const std::size_t rows = std::size_t(m_ranges[r].second - m_ranges[r].first + 1);
+        const std::size_t rows = std::size_t(to - from + 1);
         part->reserve(rows, rows * 8, m_firstColumn >= 0 ? rows * 24 : 0);
         // The rows of the range whose state is not "True" and "False", by row number.
-        if (!readStates(c, m_ranges[r].first, m_ranges[r].second, states))
+        if (!readStates(c, from, to, states))
             return;
         int rc;
-        sqlite3_bind_int64(c.first, 1, m_ranges[r].first);
-        sqlite3_bind_int64(c.first, 2, m_ranges[r].second);
-        while ((rc = sqlite3_step(c.first)) == SQLITE_ROW && !m_stop.load(std::memory_order_relaxed))
-            appendFirst(*part, c.first, states);
+        sqlite3_bind_int64(stmt, 1, from);
+        sqlite3_bind_int64(stmt, 2, to);
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW && !m_stop.load(std::memory_order_relaxed))
+            appendFirst(*part, stmt, states);
         if (rc != SQLITE_ROW && rc != SQLITE_DONE)
             failed(c);
-        sqlite3_reset(c.first);
+        sqlite3_reset(stmt);
         if (m_stop)
             return;
+        // The index gives them in the order of its columns.
+        if (c.byIndex)
+            part->orderByRowid();
         m_firstParts[r] = std::move(part);
     }
-}
-
-std::shared_ptr<CacheListFirstRows> CacheListReader::readFirstByIndex(Connection &c)
-{
-    // The rows not available or archived, by row number.
-    std::vector<State> states;
-    const qint64 low = m_ranges.empty() ? 0 : m_ranges.front().first;
-    const qint64 high = m_ranges.empty() ? -1 : m_ranges.back().second;
-    if (!readStates(c, low, high, states))
-        return nullptr;
-    // Every row from the index, in its order...
-    auto rows = std::make_shared<CacheListFirstRows>();
-    rows->setTextColumn(m_firstColumn);
-    const std::size_t expected = std::size_t(std::max<qint64>(high - low + 1, 0));
-    rows->reserve(expected, expected * 8, m_firstColumn >= 0 ? expected * 24 : 0);
-    int rc;
-    while ((rc = sqlite3_step(c.byIndex)) == SQLITE_ROW && !m_stop.load(std::memory_order_relaxed))
-        appendFirst(*rows, c.byIndex, states);
-    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
-        failed(c);
-    sqlite3_reset(c.byIndex);
-    if (m_stop)
-        return nullptr;
-    // ...then in the statement's: by row number.
-    rows->orderByRowid();
-    return rows;
 }
 
 void CacheListReader::readAll(Connection &c)

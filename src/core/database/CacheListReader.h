@@ -73,8 +73,6 @@ private:
     // The row `stmt` is on (the first reading's columns) behind `part`'s rows.
     void appendFirst(CacheListFirstRows &part, sqlite3_stmt *stmt, const std::vector<State> &states);
     void readFirst(Connection &c);
-    // The first reading of every row at once from the index of its columns, in the statement's order.
-    std::shared_ptr<CacheListFirstRows> readFirstByIndex(Connection &c);
     void readAll(Connection &c);
     // Runs `read` on the first `most` connections at once, each taking the next range until none is left.
     void runOnConnections(void (CacheListReader::*read)(Connection &), std::size_t most);
@@ -86,6 +84,7 @@ private:
     std::unique_ptr<ReadConnections> m_open;
     std::vector<std::unique_ptr<Connection>> m_connections;
     std::vector<std::pair<qint64, qint64>> m_ranges;   // first and last row number of each range
+    std::vector<std::pair<qint64, qint64>> m_firstRanges;   // the same for the first reading
     std::vector<std::unique_ptr<CacheListFirstRows>> m_firstParts;
     std::vector<std::unique_ptr<CacheListStore>> m_parts;
     std::atomic<std::size_t> m_nextRange{0};
