@@ -129,7 +129,9 @@ TEST_F(CacheListReaderTest, BothReadingsAreTheListStatementsRowsInItsOrder)
     // Enough caches for several connections, each reading several ranges.
     fill(40000);
     const auto rows = statementRows();
-    for (const QString &firstColumn : {QString("name"), QString("latitude"), QString()}) {
+    // The columns of the list's index are read from it (every row at once, its
+    // codes in another order than the rows'), any other from the table's rows.
+    for (const QString &firstColumn : {QString("name"), QString("latitude"), QString(), QString("type")}) {
         SCOPED_TRACE(firstColumn.toStdString());
         std::unique_ptr<CacheListReader> reader = start(firstColumn);
         ASSERT_NE(reader, nullptr);
@@ -150,8 +152,8 @@ TEST_F(CacheListReaderTest, BothReadingsAreTheListStatementsRowsInItsOrder)
         }
     }
     // The state of disabled and archived caches comes from an index of them
-    // alone; a library without it (opened read-only from an older program)
-    // is read with every row's state.
+    // alone; a library without it or without the list's index (opened
+    // read-only from an older program) is read from the table's rows.
     const auto readWhole = [this](const std::vector<std::vector<QByteArray>> &expected) {
         std::unique_ptr<CacheListReader> reader = start();
         ASSERT_NE(reader, nullptr);
@@ -161,6 +163,9 @@ TEST_F(CacheListReaderTest, BothReadingsAreTheListStatementsRowsInItsOrder)
         ASSERT_TRUE(first && store);
         expectRows(*first, *store, expected, int(storeColumns().indexOf("name")));
     };
+    lib().connection().execute("drop index waypoints_list");
+    ASSERT_TRUE(lib().connection().commit());
+    readWhole(rows);
     lib().connection().execute("drop index waypoints_state");
     ASSERT_TRUE(lib().connection().commit());
     readWhole(rows);
@@ -172,6 +177,31 @@ TEST_F(CacheListReaderTest, BothReadingsAreTheListStatementsRowsInItsOrder)
         readWhole(statementRows());
     }
     EXPECT_TRUE(recorder.texts().isEmpty());
+}
+
+TEST_F(CacheListReaderTest, TheListsIndexServesTheFirstReadingAndNoOtherStatement)
+{
+    fill(2000);
+    const auto plan = [](const QString &sql) {
+        QStringList steps;
+        for (auto rs = lib().connection().select("explain query plan " + sql); !rs->eof(); rs->moveNext())
+            steps << rs->field("detail");
+        return steps.join(" / ");
+    };
+    // The first reading's columns, the row number and the condition come from the index alone.
+    for (const char *column : {"name", "latitude", "corrected"})
+        EXPECT_EQ(plan(QString("select rowid,gcid,latitude,longitude,corrected,'True','False',%1 from waypoints "
+                               "indexed by waypoints_list where waypointid is not null")
+                           .arg(column)),
+                  "SCAN waypoints USING COVERING INDEX waypoints_list");
+    // Statements that name no order keep the table's (or their own index's).
+    for (const char *other : {"select gcid,name,latitude,longitude,corrected from waypoints", "select gcid,name from waypoints",
+                              "select count(*) from waypoints", "select name from waypoints where gcid='GC1'",
+                              "select gcid,name from waypoints where waypointid > 5",
+                              "select gcid,name,latitude from waypoints where waypointid in (3, 4)"}) {
+        SCOPED_TRACE(other);
+        EXPECT_FALSE(plan(other).contains("waypoints_list")) << plan(other).toStdString();
+    }
 }
 
 TEST_F(CacheListReaderTest, ReadsTheLibraryAsItWasWhenTheReadingBegan)

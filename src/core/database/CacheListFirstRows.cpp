@@ -2,6 +2,9 @@
 
 #include "core/database/CacheListStore.h"
 
+#include <algorithm>
+#include <numeric>
+
 void CacheListFirstRows::append(qint64 rowid, QByteArrayView code, double latitude, double longitude, bool corrected,
                                 QByteArrayView text, bool unavailable, bool archived)
 {
@@ -72,4 +75,23 @@ std::size_t CacheListFirstRows::bytes() const
     return m_rowids.capacity() * sizeof(qint64) + m_codes.capacity() + m_codeEnds.capacity() * sizeof(quint32)
            + (m_latitude.capacity() + m_longitude.capacity()) * sizeof(double) + m_flags.capacity()
            + m_texts.capacity() + m_textEnds.capacity() * sizeof(quint32);
+}
+
+void CacheListFirstRows::orderByRowid()
+{
+    if (std::is_sorted(m_rowids.begin(), m_rowids.end()))
+        return;
+    std::vector<quint32> order(m_rowids.size());
+    std::iota(order.begin(), order.end(), 0u);
+    std::sort(order.begin(), order.end(), [this](quint32 a, quint32 b) { return m_rowids[a] < m_rowids[b]; });
+    CacheListFirstRows sorted;
+    sorted.setTextColumn(m_textColumn);
+    sorted.reserve(order.size(), m_codes.size(), m_texts.size());
+    const bool texts = hasTexts();
+    for (const quint32 r : order) {
+        const char flags = m_flags[r];
+        sorted.append(m_rowids[r], code(r), m_latitude[r], m_longitude[r], (flags & kCorrected) != 0,
+                      texts ? text(r) : QByteArrayView(), (flags & kUnavailable) != 0, (flags & kArchived) != 0);
+    }
+    *this = std::move(sorted);
 }

@@ -40,6 +40,8 @@ public:
     std::size_t codeBytes() const { return m_codes.size(); }
     std::size_t textBytes() const { return m_texts.size(); }
     void shrink();
+    // The rows in the order of their row numbers (as they are, when they are in it already).
+    void orderByRowid();
 
     // The memory the rows take, in bytes.
     std::size_t bytes() const;

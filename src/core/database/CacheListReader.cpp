@@ -81,6 +81,26 @@ double coordinateAt(sqlite3_stmt *stmt, int column)
     return CacheListStore::coordinateOf(columnBytes(stmt, column));
 }
 
+// The columns of the list's index (waypoints_list in tvDatabase's indexes), besides the row number.
+QStringList kIndexColumns()
+{
+    return {QStringLiteral("gcid"), QStringLiteral("name"), QStringLiteral("latitude"), QStringLiteral("longitude"),
+            QStringLiteral("corrected")};
+}
+
+// The table's waypointid is never null (a library of another making may say otherwise).
+bool everyRowIndexed(sqlite3 *db)
+{
+    sqlite3_stmt *q = nullptr;
+    const bool notNull =
+        sqlite3_prepare_v2(db, "select 1 from pragma_table_info('waypoints') where name='waypointid' and \"notnull\"", -1,
+                           &q, nullptr)
+            == SQLITE_OK
+        && sqlite3_step(q) == SQLITE_ROW;
+    sqlite3_finalize(q);
+    return notNull;
+}
+
 } // namespace
 
 // The statements of one of the reader's connections.
@@ -95,6 +115,10 @@ struct CacheListReader::Connection {
     // each row, behind the descriptions (every page of the table). Null when
     // the library lacks that index: the first reading reads them.
     sqlite3_stmt *states = nullptr;
+    // The first reading's columns from the index of them (waypoints_list),
+    // the rows of a range in the index's order; null when the library lacks
+    // it, the first reading's column is not in it, or `states` is null.
+    sqlite3_stmt *byIndex = nullptr;
     sqlite3_stmt *all = nullptr;     // the list statement's columns
     std::vector<int> fields;         // the column of `all` of each kept column
     int corrected = -1;
@@ -104,12 +128,14 @@ struct CacheListReader::Connection {
     {
         sqlite3_finalize(first);
         sqlite3_finalize(states);
+        sqlite3_finalize(byIndex);
         sqlite3_finalize(all);
     }
     // `firstSql` reads the state of every row; `firstSqlNoState` reads in its
     // place "True" and "False", taken when `states` can be read instead.
-    bool prepare(const QByteArray &firstSql, const QByteArray &firstSqlNoState, const QByteArray &allSql,
-                 const QStringList &columns)
+    // `indexSql` (empty for none) reads them from the list's index.
+    bool prepare(const QByteArray &firstSql, const QByteArray &firstSqlNoState, const QByteArray &indexSql,
+                 const QByteArray &allSql, const QStringList &columns)
     {
         static const char statesSql[] =
             "select rowid,available,archived from waypoints indexed by waypoints_state "
@@ -119,6 +145,11 @@ struct CacheListReader::Connection {
             states = nullptr;
         }
         const QByteArray &firstOfRows = states ? firstSqlNoState : firstSql;
+        if (states && !indexSql.isEmpty()
+            && sqlite3_prepare_v3(db, indexSql.constData(), -1, SQLITE_PREPARE_PERSISTENT, &byIndex, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(byIndex);
+            byIndex = nullptr;
+        }
         if (sqlite3_prepare_v3(db, firstOfRows.constData(), -1, SQLITE_PREPARE_PERSISTENT, &first, nullptr) != SQLITE_OK
             || sqlite3_prepare_v3(db, allSql.constData(), -1, SQLITE_PREPARE_PERSISTENT, &all, nullptr) != SQLITE_OK)
             return false;
@@ -173,15 +204,27 @@ std::unique_ptr<CacheListReader> CacheListReader::start(SqlDatabase &main, const
     };
     const QByteArray firstWithState = firstSql(QStringLiteral("available,archived"));
     const QByteArray firstNoState = firstSql(QStringLiteral("'True','False'"));
+    // The index holds the rows whose waypointid is not null: every row, where the table says so.
+    const QByteArray indexSql =
+        (firstColumn.isEmpty() || kIndexColumns().contains(firstColumn, Qt::CaseInsensitive))
+                && everyRowIndexed(reader->m_open->at(0))
+            ? (QStringLiteral("select rowid,gcid,latitude,longitude,corrected,'True','False'")
+               + (firstColumn.isEmpty() ? QString() : QLatin1Char(',') + firstColumn)
+               + QStringLiteral(" from waypoints indexed by waypoints_list where waypointid is not null and ")
+               + range.mid(7))
+                  .toUtf8()
+            : QByteArray();
     for (int i = 0; i < reader->m_open->count(); ++i) {
         auto c = std::make_unique<Connection>();
         c->db = reader->m_open->at(i);
-        if (!c->prepare(firstWithState, firstNoState, allSql, columns))
+        if (!c->prepare(firstWithState, firstNoState, indexSql, allSql, columns))
             return nullptr;
         reader->m_connections.push_back(std::move(c));
     }
     const int connections = reader->m_open->count();
     reader->m_ranges = reader->m_open->ranges(connections == 1 ? 1 : connections * kRangesPerConnection);
+    // Each connection looks through the whole index for the rows of its range: one range each.
+    reader->m_firstRanges = reader->m_connections.front()->byIndex ? reader->m_open->ranges(connections) : reader->m_ranges;
     {
         std::lock_guard<std::mutex> lock(g_liveMutex);
         g_live.push_back(reader.get());
@@ -211,9 +254,9 @@ void CacheListReader::runOnConnections(void (CacheListReader::*read)(Connection 
 void CacheListReader::run()
 {
     // The first reading: the ranges joined in order are the rows of the statement.
-    m_firstParts.resize(m_ranges.size());
-    runOnConnections(&CacheListReader::readFirst, m_connections.size());
     std::shared_ptr<CacheListFirstRows> first;
+    m_firstParts.resize(m_firstRanges.size());
+    runOnConnections(&CacheListReader::readFirst, m_connections.size());
     if (!m_stop) {
         first = std::make_shared<CacheListFirstRows>();
         first->setTextColumn(m_firstColumn);
@@ -278,56 +321,67 @@ void CacheListReader::failed(Connection &c)
     m_stop = true;
 }
 
+bool CacheListReader::readStates(Connection &c, qint64 first, qint64 last, std::vector<State> &states)
+{
+    states.clear();
+    if (!c.states)
+        return true;
+    int rc;
+    sqlite3_bind_int64(c.states, 1, first);
+    sqlite3_bind_int64(c.states, 2, last);
+    while ((rc = sqlite3_step(c.states)) == SQLITE_ROW)
+        states.push_back({sqlite3_column_int64(c.states, 0), !CacheKinds::flagText(columnBytes(c.states, 1), true),
+                          CacheKinds::flagText(columnBytes(c.states, 2), false)});
+    sqlite3_reset(c.states);
+    std::sort(states.begin(), states.end(), [](const State &a, const State &b) { return a.row < b.row; });
+    if (rc == SQLITE_DONE)
+        return true;
+    failed(c);
+    return false;
+}
+
+void CacheListReader::appendFirst(CacheListFirstRows &part, sqlite3_stmt *stmt, const std::vector<State> &states)
+{
+    const qint64 row = sqlite3_column_int64(stmt, 0);
+    bool unavailable = !CacheKinds::flagText(columnBytes(stmt, 5), true);
+    bool archived = CacheKinds::flagText(columnBytes(stmt, 6), false);
+    const auto state =
+        std::lower_bound(states.cbegin(), states.cend(), row, [](const State &s, qint64 r) { return s.row < r; });
+    if (state != states.cend() && state->row == row) {
+        unavailable = state->unavailable;
+        archived = state->archived;
+    }
+    part.append(row, columnBytes(stmt, 1), coordinateAt(stmt, 2), coordinateAt(stmt, 3),
+                CacheListStore::flagIsSet(columnBytes(stmt, 4)),
+                m_firstColumn >= 0 ? columnBytes(stmt, 7) : QByteArrayView(), unavailable, archived);
+}
+
 void CacheListReader::readFirst(Connection &c)
 {
-    for (std::size_t r = m_nextRange++; r < m_ranges.size() && !m_stop; r = m_nextRange++) {
+    std::vector<State> states;
+    sqlite3_stmt *const stmt = c.byIndex ? c.byIndex : c.first;
+    for (std::size_t r = m_nextRange++; r < m_firstRanges.size() && !m_stop; r = m_nextRange++) {
+        const auto [from, to] = m_firstRanges[r];
         auto part = std::make_unique<CacheListFirstRows>();
         part->setTextColumn(m_firstColumn);
-        const std::size_t rows = std::size_t(m_ranges[r].second - m_ranges[r].first + 1);
+        const std::size_t rows = std::size_t(to - from + 1);
         part->reserve(rows, rows * 8, m_firstColumn >= 0 ? rows * 24 : 0);
         // The rows of the range whose state is not "True" and "False", by row number.
-        struct State {
-            qint64 row;
-            bool unavailable, archived;
-        };
-        std::vector<State> states;
-        int rc = SQLITE_DONE;
-        if (c.states) {
-            sqlite3_bind_int64(c.states, 1, m_ranges[r].first);
-            sqlite3_bind_int64(c.states, 2, m_ranges[r].second);
-            while ((rc = sqlite3_step(c.states)) == SQLITE_ROW)
-                states.push_back({sqlite3_column_int64(c.states, 0),
-                                  !CacheKinds::flagText(columnBytes(c.states, 1), true),
-                                  CacheKinds::flagText(columnBytes(c.states, 2), false)});
-            sqlite3_reset(c.states);
-            std::sort(states.begin(), states.end(), [](const State &a, const State &b) { return a.row < b.row; });
-        }
-        if (rc != SQLITE_DONE) {
-            failed(c);
+        if (!readStates(c, from, to, states))
             return;
-        }
-        auto state = states.cbegin();
-        sqlite3_bind_int64(c.first, 1, m_ranges[r].first);
-        sqlite3_bind_int64(c.first, 2, m_ranges[r].second);
-        while ((rc = sqlite3_step(c.first)) == SQLITE_ROW && !m_stop.load(std::memory_order_relaxed)) {
-            const qint64 row = sqlite3_column_int64(c.first, 0);
-            bool unavailable = !CacheKinds::flagText(columnBytes(c.first, 5), true);
-            bool archived = CacheKinds::flagText(columnBytes(c.first, 6), false);
-            while (state != states.cend() && state->row < row)
-                ++state;
-            if (state != states.cend() && state->row == row) {
-                unavailable = state->unavailable;
-                archived = state->archived;
-            }
-            part->append(row, columnBytes(c.first, 1), coordinateAt(c.first, 2), coordinateAt(c.first, 3),
-                         CacheListStore::flagIsSet(columnBytes(c.first, 4)),
-                         m_firstColumn >= 0 ? columnBytes(c.first, 7) : QByteArrayView(), unavailable, archived);
-        }
+        int rc;
+        sqlite3_bind_int64(stmt, 1, from);
+        sqlite3_bind_int64(stmt, 2, to);
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW && !m_stop.load(std::memory_order_relaxed))
+            appendFirst(*part, stmt, states);
         if (rc != SQLITE_ROW && rc != SQLITE_DONE)
             failed(c);
-        sqlite3_reset(c.first);
+        sqlite3_reset(stmt);
         if (m_stop)
             return;
+        // The index gives them in the order of its columns.
+        if (c.byIndex)
+            part->orderByRowid();
         m_firstParts[r] = std::move(part);
     }
 }

@@ -14,6 +14,7 @@ class CacheListFirstRows;
 class CacheListStore;
 class ReadConnections;
 class SqlDatabase;
+struct sqlite3_stmt;
 
 // Reads the rows of the whole library (the statement "select <columns> from
 // waypoints") for the cache list on threads of its own, each with a
@@ -62,6 +63,15 @@ private:
     struct Connection;
     CacheListReader() = default;
     void run();
+    // A row not available or archived (the others are "True" and "False").
+    struct State {
+        qint64 row;
+        bool unavailable, archived;
+    };
+    // The states of the rows first..last, by row number; false (told) when the reading failed.
+    bool readStates(Connection &c, qint64 first, qint64 last, std::vector<State> &states);
+    // The row `stmt` is on (the first reading's columns) behind `part`'s rows.
+    void appendFirst(CacheListFirstRows &part, sqlite3_stmt *stmt, const std::vector<State> &states);
     void readFirst(Connection &c);
     void readAll(Connection &c);
     // Runs `read` on the first `most` connections at once, each taking the next range until none is left.
@@ -74,6 +84,7 @@ private:
     std::unique_ptr<ReadConnections> m_open;
     std::vector<std::unique_ptr<Connection>> m_connections;
     std::vector<std::pair<qint64, qint64>> m_ranges;   // first and last row number of each range
+    std::vector<std::pair<qint64, qint64>> m_firstRanges;   // the same for the first reading
     std::vector<std::unique_ptr<CacheListFirstRows>> m_firstParts;
     std::vector<std::unique_ptr<CacheListStore>> m_parts;
     std::atomic<std::size_t> m_nextRange{0};

@@ -233,6 +233,14 @@ const char *const kIndexes[] = {
     // every row to its end.
     "CREATE INDEX IF NOT EXISTS `waypoints_state` ON `waypoints` (available, archived) "
     "WHERE available IS NOT 'True' OR archived IS NOT 'False'",
+    // The columns the list's first reading shows and sorts by (CacheListReader),
+    // a few dozen bytes a cache beside rows of kilobytes: the whole library's
+    // list is read from here instead of from every page of the table. Only a
+    // statement that says "waypointid is not null" (every row: the column is
+    // NOT NULL) can use it, so no other statement's plan, nor the order of its
+    // rows, changes with it.
+    "CREATE INDEX IF NOT EXISTS `waypoints_list` ON `waypoints` (gcid, name, latitude, longitude, corrected, waypointid) "
+    "WHERE waypointid IS NOT NULL",
 };
 
 // The tables the program reads and writes and the columns of each, as a new
