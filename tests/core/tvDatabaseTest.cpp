@@ -135,7 +135,7 @@ TEST_F(LibraryFile, FirstOpenMakesFolderFileAndExactlyItsTables)
 
     // The lookup indexes come with every open.
     auto rs = conn.select("select count(*) from sqlite_master where type='index' and sql is not null");
-    EXPECT_EQ(rs->idxField(1), "23");
+    EXPECT_EQ(rs->idxField(1), "24");
     EXPECT_FALSE(conn.inTransaction());
 }
 
