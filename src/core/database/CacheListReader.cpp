@@ -321,7 +321,7 @@ void CacheListReader::failed(Connection &c)
     m_stop = true;
 }
 
-bool CacheListReader::readStates(Connection &c, qint64 first, qint64 last, std::vector<State> &states)
+bool CacheListReader::readStates(Connection &c, qint64 first, qint64 last, std::vector<RowState> &states)
 {
     states.clear();
     if (!c.states)
@@ -333,20 +333,20 @@ bool CacheListReader::readStates(Connection &c, qint64 first, qint64 last, std::
         states.push_back({sqlite3_column_int64(c.states, 0), !CacheKinds::flagText(columnBytes(c.states, 1), true),
                           CacheKinds::flagText(columnBytes(c.states, 2), false)});
     sqlite3_reset(c.states);
-    std::sort(states.begin(), states.end(), [](const State &a, const State &b) { return a.row < b.row; });
+    std::sort(states.begin(), states.end(), [](const RowState &a, const RowState &b) { return a.row < b.row; });
     if (rc == SQLITE_DONE)
         return true;
     failed(c);
     return false;
 }
 
-void CacheListReader::appendFirst(CacheListFirstRows &part, sqlite3_stmt *stmt, const std::vector<State> &states)
+void CacheListReader::appendFirst(CacheListFirstRows &part, sqlite3_stmt *stmt, const std::vector<RowState> &states)
 {
     const qint64 row = sqlite3_column_int64(stmt, 0);
     bool unavailable = !CacheKinds::flagText(columnBytes(stmt, 5), true);
     bool archived = CacheKinds::flagText(columnBytes(stmt, 6), false);
     const auto state =
-        std::lower_bound(states.cbegin(), states.cend(), row, [](const State &s, qint64 r) { return s.row < r; });
+        std::lower_bound(states.cbegin(), states.cend(), row, [](const RowState &s, qint64 r) { return s.row < r; });
     if (state != states.cend() && state->row == row) {
         unavailable = state->unavailable;
         archived = state->archived;
@@ -358,7 +358,7 @@ void CacheListReader::appendFirst(CacheListFirstRows &part, sqlite3_stmt *stmt, 
 
 void CacheListReader::readFirst(Connection &c)
 {
-    std::vector<State> states;
+    std::vector<RowState> states;
     sqlite3_stmt *const stmt = c.byIndex ? c.byIndex : c.first;
     for (std::size_t r = m_nextRange++; r < m_firstRanges.size() && !m_stop; r = m_nextRange++) {
         const auto [from, to] = m_firstRanges[r];

@@ -64,14 +64,14 @@ private:
     CacheListReader() = default;
     void run();
     // A row not available or archived (the others are "True" and "False").
-    struct State {
+    struct RowState {
         qint64 row;
         bool unavailable, archived;
     };
     // The states of the rows first..last, by row number; false (told) when the reading failed.
-    bool readStates(Connection &c, qint64 first, qint64 last, std::vector<State> &states);
+    bool readStates(Connection &c, qint64 first, qint64 last, std::vector<RowState> &states);
     // The row `stmt` is on (the first reading's columns) behind `part`'s rows.
-    void appendFirst(CacheListFirstRows &part, sqlite3_stmt *stmt, const std::vector<State> &states);
+    void appendFirst(CacheListFirstRows &part, sqlite3_stmt *stmt, const std::vector<RowState> &states);
     void readFirst(Connection &c);
     void readAll(Connection &c);
     // Runs `read` on the first `most` connections at once, each taking the next range until none is left.
