@@ -424,10 +424,10 @@ TEST_F(GsakImport, TheUserColumnsComeWithTheirValuesAndUndoTakesThemAway)
     const QString drop = "0); drop table logs; --";
     const QString quotes = "it's \"quoted\"";
     alter(file, QStringLiteral("alter table Custom add column \"select\" text; alter table Custom add column \"Name\" text;"
-                               "alter table Custom add column \"it's \"\"quoted\"\"\" text;"
+                               "alter table Custom add column \"it's \"\"quoted\"\"\" text; alter table Custom add column \"tab\there\" text;"
                                "insert into CustomLocal (Name,Type,DisplayOrder,fexpression) values ('select','Integer',20,''),"
                                "('Name','String',21,''),('it''s \"quoted\"','Date',22,'%1'),('PARKING','String',23,''),"
-                               "('','String',24,'');"
+                               "('','String',24,''),('tab'||char(9)||'here','String',25,'');"
                                "update Custom set \"select\"='7', \"Name\"='x''y' where cCode in (select cCode from Custom limit 3);"
                                "update Custom set \"it's \"\"quoted\"\"\"='2024-02-29' where cCode=(select min(cCode) from Custom);")
                     .arg(QString(drop).replace("'", "''")));
@@ -452,6 +452,11 @@ TEST_F(GsakImport, TheUserColumnsComeWithTheirValuesAndUndoTakesThemAway)
     const QStringList notRead = summary().notRead;
     EXPECT_TRUE(notRead.contains("custom column \"PARKING\" (named twice)")) << notRead.join(", ").toStdString();
     EXPECT_TRUE(notRead.contains("custom column \"\" (A column needs a name.)")) << notRead.join(", ").toStdString();
+    // Refused in CustomLocal and a column of Custom as well: said once.
+    EXPECT_TRUE(notRead.contains("custom column \"tab\there\" (The column name holds a control character.)"))
+        << notRead.join(", ").toStdString();
+    QStringList saidOnce = notRead;
+    EXPECT_EQ(saidOnce.removeDuplicates(), 0) << notRead.join(", ").toStdString();
     for (const auto &c : columns) {
         SCOPED_TRACE(c.name.toStdString());
         const QString quoted = QLatin1Char('"') + QString(c.name).replace("\"", "\"\"") + QLatin1Char('"');

@@ -335,7 +335,9 @@ bool GsakReader::prepareCustom()
 {
     m_customColumns.clear();
     m_customPlaces.clear();
-    const auto take = [this](const GsakCustomColumn &c) {
+    QStringList met;   // every name taken or refused: each is said once
+    const auto take = [this, &met](const GsakCustomColumn &c) {
+        met << c.name;
         const QString why = UserColumns::refusal(c.name);
         bool twice = false;
         for (const GsakCustomColumn &have : m_customColumns)
@@ -362,13 +364,8 @@ bool GsakReader::prepareCustom()
     if (!have.contains(QStringLiteral("cCode"), Qt::CaseInsensitive))
         return true;
     for (const QString &name : have)
-        if (name.compare(QLatin1String("cCode"), Qt::CaseInsensitive) != 0) {
-            bool defined = false;
-            for (const GsakCustomColumn &c : m_customColumns)
-                defined = defined || c.name.compare(name, Qt::CaseInsensitive) == 0;
-            if (!defined)
-                take({name, QString(), QString(), false});
-        }
+        if (name.compare(QLatin1String("cCode"), Qt::CaseInsensitive) != 0 && !met.contains(name, Qt::CaseInsensitive))
+            take({name, QString(), QString(), false});
     // Each column is found in the row by its place: no name of the file is put into the statement.
     for (const GsakCustomColumn &c : m_customColumns) {
         int at = -1;
