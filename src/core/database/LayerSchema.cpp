@@ -54,10 +54,12 @@ bool ensure(SqlDatabase &db, QString *problem)
         steps << QStringLiteral("create table if not exists layerconflicts (code text not null, field text not null, "
                                 "mine text, theirs text, mine_at text, theirs_at text, machine text, "
                                 "primary key (code, field, theirs_at, machine))");
+    bool columns = false;   // a layerid column is added: every row is given its id
     for (const char *table : {"childwaypoints", "cacheListKeys"})
-        if (!hasColumn(db, QLatin1String(table), QStringLiteral("layerid")))
+        if (!hasColumn(db, QLatin1String(table), QStringLiteral("layerid"))) {
             steps << QStringLiteral("alter table %1 add column layerid text").arg(QLatin1String(table));
-    const bool columns = steps.filter(QStringLiteral("alter table")).size() > 0;
+            columns = true;
+        }
     if (columns || exists(db, QStringLiteral("select 1 from childwaypoints where usermade<>0 and layerid is null")))
         steps << QStringLiteral("update childwaypoints set layerid=%1 where usermade<>0 and layerid is null")
                      .arg(waypointId());

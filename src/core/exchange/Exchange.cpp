@@ -63,10 +63,9 @@ bool begin(Library &library, const Options &o, Result &r)
 }
 
 // The marks of what each machine's records brought and what it has merged of ours.
-void notePeers(SqlDatabase &db, const std::vector<LayerFile::Record> &records, const QString &machine,
-               const Options &o, LayerFields::Statements &out)
+void notePeers(const std::map<QString, Peer> &known, const std::vector<LayerFile::Record> &records,
+               const QString &machine, const Options &o, LayerFields::Statements &out)
 {
-    const std::map<QString, Peer> known = peers(db);
     Peer p = known.count(machine) ? known.at(machine) : Peer();
     const Peer before = p;
     for (const LayerFile::Record &r : records) {
@@ -108,13 +107,14 @@ Result merge(Library &library, const Options &o)
     SqlDatabase &db = library.connection();
     std::vector<LayerFile::Record> all;
     LayerFields::Statements marks;
+    const std::map<QString, Peer> known = peers(db);   // the marks are only written after the loop
     for (const auto &[machine, path] : otherFiles(o)) {
         LayerFile::Read read = LayerFile::read(path, o.maxFileBytes);
         r.problems << read.problems;
         if (read.refused)
             continue;
         r.machines << machine;
-        notePeers(db, read.records, machine, o, marks);
+        notePeers(known, read.records, machine, o, marks);
         all.insert(all.end(), std::make_move_iterator(read.records.begin()),
                    std::make_move_iterator(read.records.end()));
     }

@@ -111,20 +111,6 @@ Decision decide(const LayerFields::Kind &k, const Stamp *s, const QString &sm, c
     return d;
 }
 
-bool held(SqlDatabase &db, const QSet<QString> &codes, QSet<QString> &out)
-{
-    auto q = db.prepare(QStringLiteral("select 1 from waypoints where gcid=?1 limit 1"));
-    if (!q || !q->isValid())
-        return false;
-    for (const QString &code : codes) {
-        q->bindText(1, code);
-        if (q->next())
-            out.insert(code);
-        q->reset();
-    }
-    return !db.error();
-}
-
 // The records of known caches, sorted so that their order in the files does not matter.
 bool usable(SqlDatabase &db, std::vector<Record> &records, const QString &local, Plan &out)
 {
@@ -132,7 +118,8 @@ bool usable(SqlDatabase &db, std::vector<Record> &records, const QString &local,
     for (const Record &r : records)
         if (!r.code.isEmpty())
             codes.insert(r.code);
-    if (!held(db, codes, known))
+    const QStringList list(codes.cbegin(), codes.cend());
+    if (!LayerStore::held(db, &list, known))
         return false;
     std::vector<Record> kept;
     for (Record &r : records) {

@@ -14,33 +14,22 @@ QString timeText(const QDateTime &moment)
 
 bool read(SqlDatabase &db, const QStringList *codes, bool lists, Stamps &out)
 {
-    const QString columns = QStringLiteral("select code,field,value,changed_at,machine,op,base from layerstate where ");
-    auto q = db.prepare(columns + (codes ? QStringLiteral("code=?1") : QStringLiteral("1")));
-    if (!q || !q->isValid())
-        return false;
-    const QStringList all{QString()};
-    QStringList wanted = codes ? *codes : all;
+    QStringList wanted = codes ? *codes : QStringList();
     if (codes && lists)
-        wanted << QString();
-    for (const QString &code : wanted) {
-        if (codes)
-            q->bindText(1, code);
-        while (q->next()) {
+        wanted << QString();   // the lists' names are kept under no code
+    return LayerFields::forEachRow(
+        db, QStringLiteral("select code,field,value,changed_at,machine,op,base from layerstate where 1%1"),
+        QStringLiteral("code"), codes ? &wanted : nullptr, [&](SqlStatement &q) {
             Stamp s;
-            s.value = q->text(2);
-            s.at = q->text(3);
-            s.machine = q->text(4);
-            s.op = q->text(5);
-            s.base = q->text(6);
-            const LayerFields::Kind *k = LayerFields::kindOf(q->text(1));
+            s.value = q.text(2);
+            s.at = q.text(3);
+            s.machine = q.text(4);
+            s.op = q.text(5);
+            s.base = q.text(6);
+            const LayerFields::Kind *k = LayerFields::kindOf(q.text(1));
             s.present = k && s.op == k->setOp;
-            out[{q->text(0), q->text(1)}] = s;
-        }
-        if (db.error())
-            return false;
-        q->reset();
-    }
-    return true;
+            out[{q.text(0), q.text(1)}] = s;
+        });
 }
 
 std::pair<QString, QVariantList> upsert(const QString &code, const QString &field, const Stamp &s)
@@ -51,16 +40,11 @@ std::pair<QString, QVariantList> upsert(const QString &code, const QString &fiel
              s.base.isNull() ? QVariant() : QVariant(s.base)}};
 }
 
-namespace {
-
-// The caches of `codes` (null: all) the library holds.
 bool held(SqlDatabase &db, const QStringList *codes, QSet<QString> &out)
 {
     return LayerFields::forEachRow(db, QStringLiteral("select gcid from waypoints where 1%1"), QStringLiteral("gcid"),
                                    codes, [&](SqlStatement &q) { out.insert(q.text(0)); });
 }
-
-} // namespace
 
 bool stamp(SqlDatabase &db, const QStringList *codes, bool lists, const QString &now, QString *error)
 {

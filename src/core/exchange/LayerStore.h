@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <map>
@@ -28,6 +29,8 @@ QString timeText(const QDateTime &moment);
 
 // The records of the caches `codes` (null: all) and, when `lists`, of the lists' names.
 bool read(SqlDatabase &db, const QStringList *codes, bool lists, Stamps &out);
+// The caches of `codes` (null: all) the library holds.
+bool held(SqlDatabase &db, const QStringList *codes, QSet<QString> &out);
 // Records, as changed at `now` on this machine, every field of the caches
 // `codes` (null: all, lists too) whose value differs from its record; a
 // field gone gets a tombstone. Caches the library does not hold are left as

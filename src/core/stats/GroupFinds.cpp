@@ -29,11 +29,11 @@ QString rating(const QString &text)
     return QString::number(v);
 }
 
-bool insertAll(SqlDatabase &db, const std::vector<Find> &finds, bool orIgnore)
+// A find the other library already keeps is left as it is there.
+bool insertAll(SqlDatabase &db, const std::vector<Find> &finds)
 {
-    auto insert = db.prepare(QStringLiteral("insert ") + (orIgnore ? QStringLiteral("or ignore ") : QString())
-                             + QStringLiteral("into peoplefinds (person, gcid, date, logtype, cachetype, difficulty, "
-                                              "terrain, name) values (?1,?2,?3,?4,?5,?6,?7,?8)"));
+    auto insert = db.prepare(QStringLiteral("insert or ignore into peoplefinds (person, gcid, date, logtype, cachetype, "
+                                            "difficulty, terrain, name) values (?1,?2,?3,?4,?5,?6,?7,?8)"));
     if (!insert || !insert->isValid())
         return false;
     for (const Find &f : finds) {
@@ -99,7 +99,7 @@ bool copyInto(SqlDatabase &from, SqlDatabase &to, const QString &code, QString *
     while (read->next())
         finds.push_back({read->text(0), read->text(1), read->text(2), read->text(3), read->text(4), read->text(5),
                          read->text(6), read->text(7)});
-    return finds.empty() || insertAll(to, finds, true) || failed(to, error);
+    return finds.empty() || insertAll(to, finds) || failed(to, error);
 }
 
 std::vector<Figures> compare(SqlDatabase &db, const QStringList &people)

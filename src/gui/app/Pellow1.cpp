@@ -31,7 +31,6 @@
 #include <QTimer>
 #include <exception>
 #include <limits>
-#include <memory>
 
 #include "core/platform/BuildInfo.h"
 #include "gui/app/AboutTrovella.h"
@@ -447,11 +446,8 @@ void Pellow1::prepMainWindow()
 
 void Pellow1::mendRatingsOnceFilled()
 {
-    auto once = std::make_shared<QMetaObject::Connection>();
-    *once = connect(&MainWindow::instance()->shownList(), &ShownList::filled, this, [once] {
-        QObject::disconnect(*once);
-        tvDatabase::mendRatingsLater();
-    });
+    connect(&MainWindow::instance()->shownList(), &ShownList::filled, this, [] { tvDatabase::mendRatingsLater(); },
+            Qt::SingleShotConnection);
 }
 
 // ---------------------------------------------------------------- schema upgrade
