@@ -36,11 +36,11 @@ bool DeferredIndexes::setAside(SqlDatabase &conn)
     }
     if (conn.error())
         return false;
-    for (const QString &sql : drops) {
-        conn.execute(sql);
+    for (qsizetype i = 0; i < drops.size(); ++i) {
+        conn.execute(drops[i]);
         if (conn.error())
             return false;
-        m_made << made[drops.indexOf(sql)];
+        m_made << made[i];
     }
     return true;
 }
