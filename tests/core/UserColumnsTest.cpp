@@ -129,6 +129,39 @@ TEST_F(UserColumnsTest, AValueEditedIsOneUndoStepAndAComputedColumnIsNeverEdited
     EXPECT_EQ(tables().toStdString(), before.toStdString());
 }
 
+// Many values of a cache set at once, as an import stores them: past the
+// rows one statement takes, a value replaced, one removed by an empty value,
+// a column named twice taking its last, and the other caches' values left.
+TEST_F(UserColumnsTest, ManyValuesOfACacheAreSetAtOnceAsOneByOne)
+{
+    SqlDatabase &db = lib().connection();
+    QString error;
+    std::vector<std::pair<qint64, QString>> values;
+    for (int i = 0; i < 20; ++i) {
+        const qint64 id = UserColumns::ensure(db, Column{0, QStringLiteral("C%1").arg(i), Type::Text, 0, QString(), false}, &error);
+        ASSERT_NE(id, 0) << error.toStdString();
+        values.emplace_back(id, QStringLiteral("v%1").arg(i));
+    }
+    const qint64 parking = UserColumns::find(db, "Parking")->id, finds = UserColumns::find(db, "Finds")->id;
+    values.emplace_back(parking, QString());   // removes "north lot"
+    ASSERT_TRUE(UserColumns::putValues(db, "GC1A2B3", values, &error)) << error.toStdString();
+    values = {{values[3].first, "again"}, {finds, "13"}, {values[3].first, "last"}, {values[19].first, QString()}};
+    ASSERT_TRUE(UserColumns::putValues(db, "GC1A2B3", values, &error)) << error.toStdString();
+    ASSERT_TRUE(db.commit());
+    QStringList expected = {"C0=v0", "C1=v1", "C2=v2", "C3=last"};
+    for (int i = 4; i < 19; ++i)
+        expected << QStringLiteral("C%1=v%1").arg(i);
+    expected << "Finds=13" << "Sum=21";
+    expected.sort();
+    EXPECT_EQ(column("select c.name||'='||v.value from usercolumnvalues v join usercolumns c using (columnid) "
+                     "where v.gcid='GC1A2B3' order by 1"),
+              expected);
+    EXPECT_EQ(column("select count(*) from usercolumnvalues where gcid='GC1A2B3' group by columnid having count(*)>1"),
+              QStringList()) << "one row a column";
+    EXPECT_EQ(column("select value from usercolumnvalues where gcid='GCEXT11' order by value"),
+              QStringList({"9.5", "it's by the church"}));
+}
+
 TEST_F(UserColumnsTest, ASmartRuleOnAUserColumnFindsTheCachesItsValuesHold)
 {
     const struct {

@@ -5,10 +5,12 @@
 namespace {
 
 // The indexes an import into a library without caches never reads: a new
-// cache's logs, attributes and trackables are only written, and the caches'
-// facts for the statistics (the caches are found by the index of codes).
-const char *const kDeferred[] = {"logs_gcid_date", "logs_finderid", "logs_finder", "cacheattributes_gcid",
-                                 "cacheattributes_attrid", "travelbugs_gcid", "waypoints_facts"};
+// cache's logs, attributes, trackables and user column values by column are
+// only written, and the caches' facts for the statistics (the caches are found
+// by the index of codes, the values by the index of their cache).
+const char *const kDeferred[] = {"logs_gcid_date",         "logs_finderid",   "logs_finder",
+                                 "cacheattributes_gcid",   "cacheattributes_attrid",
+                                 "travelbugs_gcid",        "waypoints_facts", "usercolumnvalues_columnid"};
 
 } // namespace
 

@@ -5,7 +5,7 @@
 
 class SqlDatabase;
 
-// The indexes of a library's logs, attributes and trackables that nothing
+// The indexes of a library's logs, attributes, trackables and user column values that nothing
 // reads while an import stores into a library that held no cache: a large
 // import into a new library stores its rows without them and makes them once
 // at the end, from the rows in order, which costs far less than keeping them

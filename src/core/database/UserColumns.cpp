@@ -1,6 +1,9 @@
 #include "core/database/UserColumns.h"
 
 #include <QCoreApplication>
+#include <algorithm>
+#include <array>
+#include <memory>
 #include <QLocale>
 
 #include "core/database/PreparedStatements.h"
@@ -189,30 +192,86 @@ std::optional<std::vector<Entry>> valuesOf(SqlDatabase &db, const QString &code,
 bool putValue(SqlDatabase &db, qint64 columnId, const QString &code, const QString &value, QString *error,
               PreparedStatements *kept)
 {
+    return putValues(db, code, {{columnId, value}}, error, kept);
+}
+
+bool putValues(SqlDatabase &db, const QString &code, const std::vector<std::pair<qint64, QString>> &values,
+               QString *error, PreparedStatements *kept)
+{
     db.begin();
-    std::unique_ptr<SqlStatement> own;
+    // A column named twice takes its last value.
+    std::vector<std::pair<qint64, QString>> last;
+    last.reserve(values.size());
+    for (auto it = values.rbegin(); it != values.rend(); ++it)
+        if (std::none_of(last.begin(), last.end(), [&](const auto &v) { return v.first == it->first; }))
+            last.push_back(*it);
+    std::reverse(last.begin(), last.end());
+    std::vector<std::unique_ptr<SqlStatement>> own;
     const auto statement = [&](const QString &sql) -> SqlStatement * {
         if (kept)
             return kept->get(sql);
-        own = db.prepare(sql);
-        return own && own->isValid() ? own.get() : nullptr;
+        own.push_back(db.prepare(sql));
+        return own.back() && own.back()->isValid() ? own.back().get() : nullptr;
     };
-    SqlStatement *remove = statement(QStringLiteral("delete from usercolumnvalues where gcid=?1 and columnid=?2"));
-    if (!remove)
+    // Several rows a statement: an import gives a cache tens of values.
+    constexpr std::size_t kRows = 16;
+    static const std::array<QString, kRows + 1> removes = [] {
+        std::array<QString, kRows + 1> sql;
+        for (std::size_t rows = 1; rows <= kRows; ++rows) {
+            sql[rows] = QStringLiteral("delete from usercolumnvalues where gcid=?1 and columnid in (");
+            for (std::size_t r = 0; r < rows; ++r)
+                sql[rows] += (r ? QStringLiteral(",?") : QStringLiteral("?")) + QString::number(r + 2);
+            sql[rows] += QLatin1Char(')');
+        }
+        return sql;
+    }();
+    static const std::array<QString, kRows + 1> inserts = [] {
+        std::array<QString, kRows + 1> sql;
+        for (std::size_t rows = 1; rows <= kRows; ++rows) {
+            sql[rows] = QStringLiteral("insert into usercolumnvalues (gcid,columnid,value) values ");
+            for (std::size_t r = 0; r < rows; ++r)
+                sql[rows] += QStringLiteral("%1(?1,?%2,?%3)").arg(r ? QStringLiteral(",") : QString()).arg(2 + 2 * r).arg(3 + 2 * r);
+        }
+        return sql;
+    }();
+    // A cache without values (any new one) has nothing to remove: one look, not one a column.
+    SqlStatement *any = statement(QStringLiteral("select 1 from usercolumnvalues where gcid=?1 limit 1"));
+    if (!any)
         return failed(db, error);
-    remove->bindText(1, code);
-    remove->bindInt(2, columnId);
-    if (!remove->exec())
+    any->bindText(1, code);
+    const bool held = any->next();
+    any->reset();
+    if (db.error())
         return failed(db, error);
-    if (value.isEmpty())
-        return true;
-    SqlStatement *insert = statement(QStringLiteral("insert into usercolumnvalues (gcid,columnid,value) values (?1,?2,?3)"));
-    if (!insert)
-        return failed(db, error);
-    insert->bindText(1, code);
-    insert->bindInt(2, columnId);
-    insert->bindText(3, value);
-    return insert->exec() || failed(db, error);
+    for (std::size_t at = 0; held && at < last.size(); at += kRows) {
+        const std::size_t rows = std::min(kRows, last.size() - at);
+        SqlStatement *remove = statement(removes[rows]);
+        if (!remove)
+            return failed(db, error);
+        remove->bindText(1, code);
+        for (std::size_t r = 0; r < rows; ++r)
+            remove->bindInt(int(r + 2), last[at + r].first);
+        if (!remove->exec())
+            return failed(db, error);
+    }
+    std::vector<const std::pair<qint64, QString> *> put;
+    for (const auto &v : last)
+        if (!v.second.isEmpty())
+            put.push_back(&v);
+    for (std::size_t at = 0; at < put.size(); at += kRows) {
+        const std::size_t rows = std::min(kRows, put.size() - at);
+        SqlStatement *insert = statement(inserts[rows]);
+        if (!insert)
+            return failed(db, error);
+        insert->bindText(1, code);
+        for (std::size_t r = 0; r < rows; ++r) {
+            insert->bindInt(int(2 + 2 * r), put[at + r]->first);
+            insert->bindText(int(3 + 2 * r), put[at + r]->second);
+        }
+        if (!insert->exec())
+            return failed(db, error);
+    }
+    return true;
 }
 
 bool copyInto(SqlDatabase &from, SqlDatabase &to, const QString &code, QString *error)

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class PreparedStatements;
@@ -68,6 +69,10 @@ std::optional<std::vector<Entry>> valuesOf(SqlDatabase &db, const QString &code,
 // Its statements are kept in `kept` when given (a store of many caches).
 bool putValue(SqlDatabase &db, qint64 columnId, const QString &code, const QString &value, QString *error,
               PreparedStatements *kept = nullptr);
+// Sets several of the cache's values at once (column id, value; an empty value
+// removes it, a column named twice takes its last), as `putValue` does one.
+bool putValues(SqlDatabase &db, const QString &code, const std::vector<std::pair<qint64, QString>> &values,
+               QString *error, PreparedStatements *kept = nullptr);
 // The cache's values of `from` into the library `to`, its columns matched by
 // name (made there when missing); values `to` has of other columns stay.
 bool copyInto(SqlDatabase &from, SqlDatabase &to, const QString &code, QString *error);

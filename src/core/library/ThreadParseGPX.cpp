@@ -770,6 +770,7 @@ void ThreadParseGPX::startParsing(const QString &member, const QString &memberLi
     if (!companion && !m_laterIndexes.setAside(m_library->connection()))
         throw ImportError(QCoreApplication::translate("ThreadParseGPX", "Error: ") + m_library->connection().errorMessage());
     m_userColumnIds.clear();
+    m_userColumnByName.clear();
     m_beforeDocument = m_summary;
     // A companion file of additional waypoints makes no list of its own.
     m_companion = companion;
@@ -1109,16 +1110,26 @@ void ThreadParseGPX::storeUserColumns(const GPXWaypoint &w, const QString &code)
     // (a name that cannot name one is passed over); a value the file gives
     // takes the place of the library's, an empty one leaves the library's.
     SqlDatabase &db = m_library->connection();
+    std::vector<std::pair<qint64, QString>> values;
+    QString error;
     for (const UserColumns::Entry &e : w.userColumns) {
-        if (!UserColumns::refusal(e.column.name).isEmpty())
-            continue;
-        QString error;
-        qint64 &id = m_userColumnIds[e.column.name.toLower()];
-        if (!id && !(id = UserColumns::ensure(db, e.column, &error)))
-            throw ImportError(QStringLiteral("Error: insert into usercolumns\n") + error);
-        if (!e.value.isEmpty() && !UserColumns::putValue(db, id, code, e.value, &error, &m_library->statements()))
-            throw ImportError(QStringLiteral("Error: insert into usercolumnvalues\n") + error);
+        // Each name is judged and looked up once a document (0: refused).
+        auto known = m_userColumnByName.constFind(e.column.name);
+        if (known == m_userColumnByName.constEnd()) {
+            qint64 id = 0;
+            if (UserColumns::refusal(e.column.name).isEmpty()) {
+                qint64 &same = m_userColumnIds[e.column.name.toLower()];
+                if (!same && !(same = UserColumns::ensure(db, e.column, &error)))
+                    throw ImportError(QStringLiteral("Error: insert into usercolumns\n") + error);
+                id = same;
+            }
+            known = m_userColumnByName.insert(e.column.name, id);
+        }
+        if (*known && !e.value.isEmpty())
+            values.emplace_back(*known, e.value);
     }
+    if (!values.empty() && !UserColumns::putValues(db, code, values, &error, &m_library->statements()))
+        throw ImportError(QStringLiteral("Error: insert into usercolumnvalues\n") + error);
 }
 
 void ThreadParseGPX::joinDocumentList(const QString &code)

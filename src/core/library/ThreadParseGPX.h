@@ -206,6 +206,7 @@ private:
     QHash<QString, QString> m_childrenBefore;
     QSet<QString> m_skipped;       // caches the run skipped as duplicates
     QHash<QString, qint64> m_userColumnIds;   // the user columns met in the document, by lower-case name
+    QHash<QString, qint64> m_userColumnByName;   // the same by the name as given (0: refused)
     QSet<QString> m_ignored;       // the codes on the ignore list
     ImportSummary m_summary;       // what the run did so far
     ImportSummary m_beforeDocument;   // the same when the current document began (a broken one is taken back)

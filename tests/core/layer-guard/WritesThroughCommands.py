@@ -41,7 +41,7 @@ WRITERS = {
     'ExportQueries': ['markExported'],
     'OwnLogStore': ['store'],
     'LogTemplates': ['save'],
-    'UserColumns': ['ensure', 'putValue', 'copyInto'],
+    'UserColumns': ['ensure', 'putValue', 'putValues', 'copyInto'],
     'UserColumnEdits': ['setValue'],
 }
 # Writers reached otherwise than by a qualified call: the history's steps and
