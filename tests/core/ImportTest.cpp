@@ -116,6 +116,47 @@ TEST_F(LibraryImport, PocketQueryWithBothExtensionVersionsLogsAndHtml)
     EXPECT_TRUE(recorder.notices.isEmpty()) << told();
 }
 
+// A log's day is stored as "yyyy-MM-dd 00:00:00" whatever form the file
+// writes it in, and a date that is none is stored as none.
+TEST_F(LibraryImport, ALogsDayIsStoredInOneFormWhateverTheFileWrites)
+{
+    const std::vector<std::pair<QString, QString>> cases = {
+        {"2004-09-12T19:00:00Z", "2004-09-12 00:00:00"},
+        {"2004-09-12", "2004-09-12 00:00:00"},
+        {"2004-09-12T23:30:00-08:00", "2004-09-12 00:00:00"},
+        {"0999-01-31T00:00:00", "0999-01-31 00:00:00"},
+        {"2004-9-2T10:00:00", "2004-09-02 00:00:00"},   // the digits not padded
+        {" 2004-09-12 ", "2004-09-12 00:00:00"},
+        {"2004-02-30T00:00:00", "null"},                // no such day
+        {"2004-13-01", "null"},
+        {"0000-01-01", "null"},
+        {"12/09/2004", "null"},
+        {"", "null"},
+    };
+    QString logs;
+    for (std::size_t i = 0; i < cases.size(); ++i)
+        logs += QStringLiteral("<groundspeak:log id=\"%1\"><groundspeak:date>%2</groundspeak:date>"
+                               "<groundspeak:type>Write note</groundspeak:type><groundspeak:finder id=\"7\">Alice"
+                               "</groundspeak:finder><groundspeak:text>n</groundspeak:text></groundspeak:log>")
+                    .arg(i + 1)
+                    .arg(cases[i].first);
+    const QString path = home() + QStringLiteral("/dates.gpx");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QStringLiteral("<?xml version=\"1.0\"?><gpx xmlns:groundspeak=\"http://www.groundspeak.com/cache/1/0\">"
+                              "<wpt lat=\"1\" lon=\"2\"><name>GCDATE1</name><type>Geocache|Traditional Cache</type>"
+                              "<groundspeak:cache id=\"9\"><groundspeak:name>Days</groundspeak:name><groundspeak:logs>%1"
+                              "</groundspeak:logs></groundspeak:cache></wpt></gpx>")
+                   .arg(logs)
+                   .toUtf8());
+    file.close();
+    import(path);
+    const QStringList stored = column("select ifnull(FoundDate,'null') from logs where gcid='GCDATE1' order by logid");
+    ASSERT_EQ(stored.size(), qsizetype(cases.size()));
+    for (std::size_t i = 0; i < cases.size(); ++i)
+        EXPECT_EQ(stored[qsizetype(i)], cases[i].second) << "written " << cases[i].first.toStdString();
+}
+
 // A cache read back is what the file said, field by field, and every column
 // of the catalogue reads what the library's row holds.
 TEST_F(LibraryImport, ACacheReadBackIsWhatTheFileSaid)

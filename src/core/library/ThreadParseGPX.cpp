@@ -192,6 +192,26 @@ QString nowTextThisSecond()
 // carry the same dates.
 QVariant logDate(const QString &value)
 {
+    // The form nearly every file writes, yyyy-MM-dd alone or before a 'T' and
+    // the time, gives its day as written, without a parse and a format.
+    const auto digits = [&value](qsizetype from, qsizetype count) {
+        for (qsizetype i = from; i < from + count; ++i)
+            if (value[i] < QLatin1Char('0') || value[i] > QLatin1Char('9'))
+                return false;
+        return true;
+    };
+    if ((value.size() == 10 || (value.size() > 10 && value[10] == QLatin1Char('T'))) && digits(0, 4)
+        && value[4] == QLatin1Char('-') && digits(5, 2) && value[7] == QLatin1Char('-') && digits(8, 2)) {
+        const auto number = [&value](qsizetype from, qsizetype count) {
+            int n = 0;
+            for (qsizetype i = from; i < from + count; ++i)
+                n = n * 10 + (value[i].unicode() - '0');
+            return n;
+        };
+        if (!QDate::isValid(number(0, 4), number(5, 2), number(8, 2)))
+            return QVariant();
+        return QVariant(value.left(10) + QLatin1String(" 00:00:00"));
+    }
     static QHash<QString, QVariant> known;
     auto it = known.constFind(value);
     if (it == known.constEnd()) {
