@@ -29,9 +29,10 @@ long-kept library: 12,600 caches, 1.12 million logs, 69,865 attribute rows,
 32 custom columns, 101 corrections, 74 ignored caches.
 
 With --gpx the caches, logs, attributes, trackables, waypoints and the
-user's layer that GSAK's own GPX extension carries are written as a GPX file
-too (GPX 1.0, the cache extension 1.0.1 and GSAK's extension), so the two
-imports can be compared. The same size and seed always give the same content.
+user's layer are written as a GPX file too (GPX 1.0, the cache extension
+1.0.1, GSAK's extension and this program's own elements for what GSAK's
+does not carry, the custom columns among them, as its export writes them),
+so the two imports can be compared on the same content. The same size and seed always give the same content.
 """
 import argparse
 import os
@@ -284,9 +285,11 @@ def insert_cache(db, c, custom, rng):
                    [(c.code, l[0], "https://img.example.com/log/%s.jpg" % l[0], "photo")
                     for l in c.logs if int(l[0]) % 7 == 0])
     values = custom_values(rng, custom)
+    c.custom = values
     db.execute("update Custom set %s where cCode=?" % ",".join("`%s`=?" % n for n, _, _ in custom),
                values + [c.code])
-    if rng.random() < 0.3:
+    c.spoiler = rng.random() < 0.3
+    if c.spoiler:
         db.execute("insert into CacheImages values (?,?,?,?,?)",
                    (c.code, "spoiler", "the view", "https://img.example.com/%s.jpg" % c.code, c.guid))
 
@@ -325,7 +328,24 @@ def distribute(rng, caches, shape):
                        KTYPES[k % len(KTYPES)])
 
 
-def gpx_cache(c):
+LIBRARY_TYPES = {"String": "text", "Integer": "number", "Real": "number", "Date": "date", "Boolean": "yesno"}
+
+
+def gpx_columns(c, custom, local):
+    """The cache's custom values as this program's own GPX export writes them."""
+    out = ['    <trovella:columns xmlns:trovella="urn:trovella:gpx:1">\n']
+    for k, ((name, kind, expr), value) in enumerate(zip(custom, c.custom)):
+        if value == "":
+            continue
+        kind = LIBRARY_TYPES.get(kind, "text") if k < local and not expr else "text"
+        more = ' expression="%s" readonly="true"' % escape(expr) if expr and k < local else ""
+        out.append('      <trovella:column name="%s" type="%s"%s>%s</trovella:column>\n'
+                   % (escape(name), kind, more, escape(value)))
+    out.append("    </trovella:columns>\n")
+    return out
+
+
+def gpx_cache(c, custom, local):
     e = escape
     lat, lon = (c.corrected[0], c.corrected[1]) if c.corrected else (c.lat, c.lon)
     out = ['  <wpt lat="%.6f" lon="%.6f">\n' % (lat, lon),
@@ -347,8 +367,44 @@ def gpx_cache(c):
         gs.append("      <gsak:UserFound>%s</gsak:UserFound>\n" % c.found_date.strftime("%Y-%m-%d"))
     if c.dnf_date:
         gs.append("      <gsak:DNFDate>%s</gsak:DNFDate>\n" % c.dnf_date.strftime("%Y-%m-%d"))
+    # The rest of what GSAK kept of the cache, as this program's export writes it.
+    flag = lambda b: "true" if b else "false"
+    gs.append("      <gsak:UserFlag>%s</gsak:UserFlag>\n" % flag(c.user_flag))
+    gs.append("      <gsak:Lock>%s</gsak:Lock>\n" % flag(c.lock))
+    if c.county:
+        gs.append("      <gsak:County>%s</gsak:County>\n" % e(c.county))
+    gs.append("      <gsak:FirstToFind>%d</gsak:FirstToFind>\n" % int(c.ftf))
+    for element, value in zip(("UserData", "User2", "User3", "User4"), c.user):
+        if value:
+            gs.append("      <gsak:%s>%s</gsak:%s>\n" % (element, e(value), element))
+    gs.append("      <gsak:UserSort>%d</gsak:UserSort>\n" % c.user_sort)
+    gs.append("      <gsak:Watch>%d</gsak:Watch>\n" % int(c.watch))
+    gs.append("      <gsak:IsPremium>%d</gsak:IsPremium>\n" % int(c.premium))
+    gs.append("      <gsak:Guid>%s</gsak:Guid>\n" % c.guid)
+    gs.append("      <gsak:LastGpxDate>%s</gsak:LastGpxDate>\n" % c.last_gpx)
+    gs.append('      <trovella:gsakcreated xmlns:trovella="urn:trovella:gpx:1">%s</trovella:gsakcreated>\n' % c.created)
+    if c.note_date:
+        gs.append('      <trovella:usernotedate xmlns:trovella="urn:trovella:gpx:1">%s</trovella:usernotedate>\n'
+                  % c.note_date)
+    gs.append('      <trovella:lastuserdate xmlns:trovella="urn:trovella:gpx:1">%s</trovella:lastuserdate>\n'
+              % c.last_user)
+    if c.resolution:
+        gs.append("      <gsak:Resolution>%s</gsak:Resolution>\n" % e(c.resolution))
+    own = (("gsakchanged", c.last_gpx), ("gcnote", e(c.gcnote)), ("colour", e(c.color)),
+           ("correctedby", c.corrected[2] if c.corrected else ""), ("macroflag", int(c.macro_flag)),
+           ("macrosort", c.macro_sort), ("isowner", int(c.is_owner)))
+    for element, value in own:
+        if value != "":
+            gs.append('      <trovella:%s xmlns:trovella="urn:trovella:gpx:1">%s</trovella:%s>\n' % (element, value, element))
+    if c.spoiler:
+        gs.append("      <gsak:CacheImages>https://img.example.com/%s.jpg spoiler</gsak:CacheImages>\n" % c.code)
+    photos = ["%s https://img.example.com/log/%s.jpg" % (l[0], l[0])
+              for l in sorted(c.logs, key=lambda l: int(l[0])) if int(l[0]) % 7 == 0]
+    if photos:
+        gs.append("      <gsak:LogImages>%s</gsak:LogImages>\n" % "\n".join(photos))
     gs.append("    </gsak:wptExtension>\n")
     out += gs
+    out += gpx_columns(c, custom, local)
     out += ['    <groundspeak:cache id="%d" available="%s" archived="%s" '
             'xmlns:groundspeak="http://www.groundspeak.com/cache/1/0/1">\n'
             % (c.cache_id, "True" if c.status == "A" else "False", "True" if c.status == "X" else "False"),
@@ -424,7 +480,7 @@ def write(path, size, seed, gpx_path):
     for k, c in enumerate(caches):
         insert_cache(db, c, custom, rng)
         if gpx:
-            gpx.write(gpx_cache(c))
+            gpx.write(gpx_cache(c, custom, shape["local"]))
         if k % 500 == 499:
             db.commit()
     # Caches the user deleted and never wants back: not in Caches.

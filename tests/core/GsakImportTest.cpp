@@ -106,14 +106,17 @@ struct GsakImport : CoreLibraryTest {
     }
     static const ImportSummary &summary() { return ThreadParseGPX::of(lib())->lastSummary(); }
     std::string told() const { return recorder.texts().join(" | ").toStdString(); }
-    // The rows of the tables an import writes, without the columns only one of the two files can carry
-    // (GSAK's own) and those the store stamps (row numbers, moments).
+    // The rows of the tables an import writes, the user columns with their values among them, without
+    // the columns GSAK keeps beside a cache (the file gives some of them as the export writes them) and
+    // those the store stamps (row numbers, moments).
     static QString importedRows()
     {
         QStringList leftOut = {"waypointid", "lastupdate", "addedon", "lastsaw", "cachekeyid", "cachelistid", "rowid"};
         for (const auto &a : GsakColumns::addedToLibrary())
             leftOut << QLatin1String(a.column);
-        return LibraryRows::snapshotOf(lib().connection(), {"waypoints", "logs", "childwaypoints", "cacheattributes", "travelbugs"},
+        return LibraryRows::snapshotOf(lib().connection(),
+                                       {"waypoints", "logs", "childwaypoints", "cacheattributes", "travelbugs",
+                                        "usercolumns", "usercolumnvalues"},
                                        leftOut);
     }
 };
