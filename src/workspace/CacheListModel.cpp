@@ -153,8 +153,12 @@ CacheListModel::CacheListModel(QObject *parent) : QAbstractTableModel(parent)
 {
     m_readingDone = new QTimer(this);
     m_readingDone->setInterval(kReadingLookMs);
+    // The list's first rows are shown and sorted by the first look: every column's rows are read from then on.
     connect(m_readingDone, &QTimer::timeout, this, [this] {
-        if (m_reading && m_reading->wait(0))
+        if (!m_reading)
+            return;
+        m_reading->readOn();
+        if (m_reading->wait(0))
             adoptStore();
     });
 }

@@ -138,6 +138,9 @@ TEST_F(CacheListReaderTest, BothReadingsAreTheListStatementsRowsInItsOrder)
         ASSERT_TRUE(reader->waitFirst(-1));
         std::shared_ptr<CacheListFirstRows> first = reader->takeFirst();
         ASSERT_NE(first, nullptr);
+        // Every column is read only once the list says it is shown: a look does not start it.
+        EXPECT_FALSE(reader->wait(0));
+        reader->readOn();
         ASSERT_TRUE(reader->wait(-1));
         std::shared_ptr<CacheListStore> store = reader->takeStore();
         ASSERT_NE(store, nullptr);

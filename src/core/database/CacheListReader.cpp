@@ -286,7 +286,12 @@ void CacheListReader::run()
         m_changed.notify_all();
     }
 
-    // The second: every column.
+    // The second: every column, once the list is shown (readOn), so that it
+    // takes no core from the list's sort and first view.
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_readOn || m_stop; });
+    }
     std::shared_ptr<CacheListStore> store;
     if (!m_stop) {
         m_parts.resize(m_ranges.size());
@@ -434,8 +439,17 @@ std::shared_ptr<CacheListFirstRows> CacheListReader::takeFirst()
     return std::move(m_first);
 }
 
+void CacheListReader::readOn()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_readOn = true;
+    m_changed.notify_all();
+}
+
 bool CacheListReader::wait(int ms)
 {
+    if (ms != 0)
+        readOn();
     std::unique_lock<std::mutex> lock(m_mutex);
     if (ms < 0)
         m_changed.wait(lock, [this] { return m_done; });
@@ -464,7 +478,11 @@ QString CacheListReader::errorMessage() const
 
 void CacheListReader::stop()
 {
-    m_stop = true;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_stop = true;
+        m_changed.notify_all();
+    }
     if (m_thread.joinable())
         m_thread.join();
     std::lock_guard<std::mutex> lock(m_mutex);

@@ -47,7 +47,11 @@ public:
     bool waitFirst(int ms);
     // The first reading's rows: null before its end and after a failure or a stop.
     std::shared_ptr<CacheListFirstRows> takeFirst();
-    // The same for the whole reading, and every column's rows.
+    // The second reading (every column) waits after the first until told to
+    // read on, so that it takes no core from what the first rows are for.
+    void readOn();
+    // The same as waitFirst for the whole reading, and every column's rows. A
+    // wait of any length but 0 tells the second reading to read on.
     bool wait(int ms);
     std::shared_ptr<CacheListStore> takeStore();
     // What went wrong (SQLite's result code and message); 0 when nothing did.
@@ -94,6 +98,7 @@ private:
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;
     bool m_firstDone = false;
+    bool m_readOn = false;   // the second reading may begin
     bool m_done = false;
     std::shared_ptr<CacheListFirstRows> m_first;
     std::shared_ptr<CacheListStore> m_store;
