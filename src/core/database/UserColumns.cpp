@@ -1,10 +1,10 @@
 #include "core/database/UserColumns.h"
 
 #include <QCoreApplication>
+#include <QLocale>
 #include <algorithm>
 #include <array>
 #include <memory>
-#include <QLocale>
 
 #include "core/database/PreparedStatements.h"
 #include "core/platform/SqlDatabase.h"

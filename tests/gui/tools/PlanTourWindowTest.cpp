@@ -35,6 +35,15 @@ void click(QPushButton *b)
     QTest::mouseClick(b, Qt::LeftButton, Qt::NoModifier, b->rect().center());
 }
 
+// The shown button of that role in a dialog's button boxes (null when none is).
+QPushButton *shownButton(QWidget *dialog, QDialogButtonBox::StandardButton which)
+{
+    for (auto *box : dialog->findChildren<QDialogButtonBox *>())
+        if (box->isVisible() && box->button(which))
+            return box->button(which);
+    return nullptr;
+}
+
 QStringList tourColumn()
 {
     QStringList out;
@@ -95,10 +104,7 @@ TEST_F(PlanTourWindowTest, APlannedTourBecomesTheListsOrderAndUndoTakesItBack)
     ModalScript::queueScript(QStringLiteral("dlgPrintDaySheet"), [&](QWidget *dialog) {
         dialogSeen = true;
         EXPECT_EQ(dialog->windowTitle(), "Print Day Sheet");
-        QPushButton *cancel = nullptr;
-        for (auto *box : dialog->findChildren<QDialogButtonBox *>())
-            if (box->isVisible() && box->button(QDialogButtonBox::Cancel))
-                cancel = box->button(QDialogButtonBox::Cancel);
+        QPushButton *cancel = shownButton(dialog, QDialogButtonBox::Cancel);
         ASSERT_NE(cancel, nullptr);
         EXPECT_TRUE(UserInput::click(cancel));
     });
@@ -114,10 +120,7 @@ TEST_F(PlanTourWindowTest, APlannedTourBecomesTheListsOrderAndUndoTakesItBack)
         ASSERT_TRUE(file && file->isVisible()) << "no output file field";
         file->selectAll();
         QTest::keyClicks(file, pdf);
-        QPushButton *print = nullptr;
-        for (auto *box : dialog->findChildren<QDialogButtonBox *>())
-            if (box->isVisible() && box->button(QDialogButtonBox::Ok))
-                print = box->button(QDialogButtonBox::Ok);
+        QPushButton *print = shownButton(dialog, QDialogButtonBox::Ok);
         ASSERT_NE(print, nullptr);
         EXPECT_TRUE(UserInput::click(print));
     });
