@@ -855,7 +855,10 @@ TEST_F(MapOfTheList, TheSolversCandidatesAreDrawnPlausibleOnesAsPointsTheRestGre
     EXPECT_EQ(js(m, "document.querySelector('path.candidate.implausible').getAttribute('fill')").toString(), "#bbb");
     EXPECT_NE(js(m, "document.querySelector('path.candidate.plausible').getAttribute('fill')").toString(), "#bbb");
     // The map shows them all: the farthest, A=9, lies 9' north.
-    ASSERT_TRUE(waitUntil([m] { return pageView(m).holds(46.16, 7.015) && pageView(m).holds(46.01, 7.015); }));
+    ASSERT_TRUE(waitUntil([m] { return pageView(m).holds(46.16, 7.015) && pageView(m).holds(46.01, 7.015); }))
+        << "the view: zoom " << pageView(m).zoom << ", " << pageView(m).south << " to " << pageView(m).north << " N, "
+        << pageView(m).west << " to " << pageView(m).east << " E; candidates drawn " << m->LastCandidates.times
+        << " times, views drawn " << m->LastDrawn.views;
     // Views drawn later keep them.
     const quint64 views = m->LastDrawn.views;
     QTest::mouseClick(m->btnZoomToList, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
