@@ -2501,8 +2501,8 @@ TEST_F(CliTest, ImagesFetchesAListsImagesBesideTheLibraryAndRefusesPrivateAddres
     {
         QFile f(gpx);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(TestImages::listingGpx({{"GCCLI1", img("/photo.png", "The view"), img("/hint.jpg", "Spoiler")},
-                                        {"GCCLI2", "no picture", img("/photo.png", "again")}}));
+        f.write(TestImages::listingGpx({{"GCCLI1", img("/photo.png", "The view"), "Found it"},
+                                        {"GCCLI2", img("/hint.jpg", "Spoiler") + img("/photo.png", "again"), "TFTC"}}));
     }
     openCore();
     importInCore(gpx);
