@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <sqlite3.h>
 
 #include "core/platform/CheckedFile.h"
 #include "core/platform/SqlDatabase.h"
@@ -70,7 +71,12 @@ SqlDatabase *ImageStore::index(bool make, QString *problem)
                            .arg(QDir::toNativeSeparators(file), error.isEmpty() ? db->errorMessage() : error);
         return nullptr;
     }
+    // The index of a cache: a commit need not wait for the disk (the log is
+    // synced at its checkpoints). A power cut may forget the last images kept,
+    // never keep a row of a file that is not whole: each file is synced and in
+    // place before its row is written.
     m_db = std::move(db);
+    sqlite3_exec(m_db->handle(), "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
     return m_db.get();
 }
 
