@@ -10,6 +10,7 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include "core/database/DatabaseFiles.h"
 #include "core/database/DueIndexes.h"
 #include "core/database/LibraryLock.h"
 #include "core/database/tvDatabase.h"
@@ -40,7 +41,7 @@ std::unique_ptr<Library> Library::adopt(std::unique_ptr<SqlDatabase> connection,
 }
 
 
-QString Library::firstImportFile(const QString &libraryFile) { return libraryFile + QStringLiteral("-firstimport"); }
+QString Library::firstImportFile(const QString &libraryFile) { return DatabaseFiles::firstImportFile(libraryFile); }
 
 namespace {
 
