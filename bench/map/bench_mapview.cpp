@@ -16,7 +16,11 @@
 // the first opening: the memory it takes (this process and the engine's
 // helper processes).
 //
-//   bench_mapview <work dir> [caches]
+//   bench_mapview <work dir> [caches] [ahead]
+//
+// With "ahead" the map terms are accepted from the start: the program starts
+// the web engine ahead once idle, and the first "Show Maps ..." comes once
+// that engine is up (a user who opens the map a few seconds after start-up).
 //
 // The web view runs on the offscreen platform; no map tile is asked of the network.
 #include <QApplication>
@@ -44,6 +48,7 @@
 #include "gui/mainwindow/MainWindow.h"
 #include "gui/maps/Countdown.h"
 #include "gui/maps/MapPage.h"
+#include "gui/maps/MapPageHandler.h"
 #include "gui/maps/MapView.h"
 #include "gui/maps/MapWebView.h"
 #include "gui/platform/WindowAccessor.h"
@@ -161,6 +166,7 @@ int main(int argc, char **argv)
         return 2;
     }
     const int n = argc > 2 ? std::atoi(argv[2]) : 350000;
+    const bool startedAhead = argc > 3 && QByteArray(argv[3]) == "ahead";
     const QString home = QString::fromLocal8Bit(argv[1]) + "/home-mapview";
     QDir(home).removeRecursively();
     QDir().mkpath(home + "/tmp");
@@ -186,7 +192,7 @@ int main(int argc, char **argv)
     // The map terms are accepted only as "Show Maps ..." is first asked for:
     // the engine is not started ahead (a user who had not accepted them, or
     // who asks for the map within the program's first seconds).
-    Preferences::settings().prefAgreeMapTerms = false;
+    Preferences::settings().prefAgreeMapTerms = startedAhead;
     Preferences::settings().prefAllowUpdateCheck = false;
     if (!shownWorkspace().open(tvDatabase::findDbFile(Preferences::settings().prefDefaultDatabase),
                             Preferences::librarySettings(Preferences::settings().prefDefaultDatabase)))
@@ -249,6 +255,15 @@ int main(int argc, char **argv)
     // "Show Maps ..." as the user meets it, the map window not yet made (it is
     // made when it is first asked for): until the window is on screen (its
     // first paint), and until the page reports its first drawn view.
+    if (startedAhead) {
+        // The engine started ahead, its empty page and Leaflet read.
+        if (!waitUntil([] { return MapWebView::startedAhead(); }, 60000)
+            || !waitUntil([] { return MapPageHandler::requests().contains(QStringLiteral("/leaflet/leaflet.js")); }, 60000)) {
+            std::fprintf(stderr, "the engine was not started ahead\n");
+            return 1;
+        }
+        waitUntil([] { return false; }, 1000);
+    }
     Preferences::settings().prefAgreeMapTerms = true;
     const double ownBefore = residentMB(getpid()), helpersBefore = helpersMB(getpid());
     Opening first;
