@@ -4,6 +4,7 @@
 // what is not the store's.
 #include "CoreTest.h"
 #include "TestImages.h"
+#include "core/database/DatabaseFiles.h"
 #include "core/images/ImageStore.h"
 
 #include <QDir>
@@ -132,4 +133,35 @@ TEST_F(ImageStoreTest, AStoreThatCannotBeWrittenKeepsNothingAndSaysWhy)
     EXPECT_FALSE(store.keep("https://x.example/a.png", png, *ImageCheck::check(png, nullptr), at(1), &why));
     EXPECT_FALSE(why.isEmpty());
     EXPECT_FALSE(store.find("https://x.example/a.png"));
+}
+
+TEST_F(ImageStoreTest, ALibraryRenamedOrRemovedTakesItsStoreAlong)
+{
+    const QString library = home() + "/Weekend.rsd";
+    ASSERT_TRUE(DatabaseFiles::create(library));
+    {
+        ImageStore store(ImageStore::folderOf(library));
+        ASSERT_TRUE(keep(store, "https://x.example/a.png", TestImages::png(6, 6), 1));
+    }
+    const QString renamed = home() + "/Holiday.rsd";
+    ASSERT_TRUE(DatabaseFiles::renameWithCompanions(library, renamed));
+    EXPECT_FALSE(QFileInfo::exists(ImageStore::folderOf(library)));
+    ImageStore moved(ImageStore::folderOf(renamed));
+    ASSERT_TRUE(moved.find("https://x.example/a.png"));
+
+    // A link in the store's place is removed with the library, and what it leads to stays.
+    const QString elsewhere = home() + "/elsewhere";
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    QFile mine(elsewhere + "/mine.txt");
+    ASSERT_TRUE(mine.open(QIODevice::WriteOnly));
+    mine.close();
+    const QString other = home() + "/Other.rsd";
+    ASSERT_TRUE(DatabaseFiles::create(other));
+    ASSERT_TRUE(QFile::link(elsewhere, ImageStore::folderOf(other)));
+    EXPECT_TRUE(DatabaseFiles::remove(other));
+    EXPECT_FALSE(QFileInfo(ImageStore::folderOf(other)).isSymLink());
+    EXPECT_TRUE(QFileInfo::exists(elsewhere + "/mine.txt"));
+
+    EXPECT_TRUE(DatabaseFiles::remove(renamed));
+    EXPECT_FALSE(QFileInfo::exists(ImageStore::folderOf(renamed)));
 }

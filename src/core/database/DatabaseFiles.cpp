@@ -16,7 +16,8 @@ namespace DatabaseFiles {
 
 namespace {
 // The files SQLite keeps beside a database while it works on it.
-const char *const kCompanions[] = {"-journal", "-wal", "-shm"};
+// (".images": the folder of the library's kept listing images, core/images/ImageStore.)
+const char *const kCompanions[] = {"-journal", "-wal", "-shm", ".images"};
 } // namespace
 
 QString firstImportFile(const QString &libraryFile) { return libraryFile + QStringLiteral("-firstimport"); }
@@ -106,8 +107,15 @@ bool remove(const QString &path)
 {
     if (!QFile::remove(path))
         return false;
-    for (const char *suffix : kCompanions)
-        QFile::remove(path + QLatin1String(suffix));
+    for (const char *suffix : kCompanions) {
+        const QString companion = path + QLatin1String(suffix);
+        const QFileInfo info(companion);
+        // The image store goes with its library; a link in its place is removed, never followed.
+        if (info.isDir() && !info.isSymLink())
+            QDir(companion).removeRecursively();
+        else
+            QFile::remove(companion);
+    }
     // And what a first import stopped dead left beside it.
     QFile::remove(firstImportFile(path));
     return true;

@@ -23,16 +23,16 @@ bool isOpen(LibraryHandle &library, const QString &name);
 // journal, then lets it go. Empty when the file is settled (or only read
 // protected), else SQLite's reason (another program is writing it).
 QString settle(const QString &path);
-// Renames a database file with every companion SQLite keeps beside it; on a
-// failure everything moved goes back.
+// Renames a database file with every companion SQLite keeps beside it and the
+// folder of its kept images ("<file>.images"); on a failure everything moved goes back.
 bool renameWithCompanions(const QString &from, const QString &to);
 // Makes an empty database file; false when it could not be made.
 bool create(const QString &path);
 // The file a first import writes beside the library file until it takes its
 // place (Library::beginFirstImport); one left there is thrown away.
 QString firstImportFile(const QString &libraryFile);
-// Removes a database file and its companions (and a first import's file left
-// beside it); false when the file stays.
+// Removes a database file and its companions, the folder of its kept images
+// (and a first import's file left beside it); false when the file stays.
 bool remove(const QString &path);
 // Closes the library's connection (its changes saved before by the caller).
 void closeOpen(LibraryHandle &library);
