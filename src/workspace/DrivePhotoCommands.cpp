@@ -4,6 +4,8 @@
 #include <QLocale>
 
 #include "core/Library.h"
+#include "core/images/ImageStore.h"
+#include "core/images/ListingImages.h"
 
 namespace DrivePhotoCommands {
 
@@ -23,9 +25,29 @@ QString photos(int n)
 
 QList<GarminPhotos::Photo> photosOf(Library &library, const QStringList &codes)
 {
-    Q_UNUSED(library);
-    Q_UNUSED(codes);
-    return {};
+    QList<GarminPhotos::Photo> photos;
+    ImageStore store(ImageStore::folderOf(library.path()));
+    for (const QString &code : codes) {
+        const std::optional<std::vector<ListingImages::Image>> images = ListingImages::of(library, code);
+        if (!images)
+            continue;
+        // The owner's pictures first, the finders' after.
+        for (const bool logs : {false, true}) {
+            for (const ListingImages::Image &image : *images) {
+                if ((image.place == ListingImages::Place::Log) != logs)
+                    continue;
+                QString file;
+                if (image.isFile()) {
+                    file = ListingImages::localPath(image.address);
+                } else if (const std::optional<ImageStore::Kept> kept = store.find(image.address)) {
+                    file = kept->file;
+                }
+                if (!file.isEmpty())
+                    photos.append({code, file, image.caption, image.spoiler});
+            }
+        }
+    }
+    return photos;
 }
 
 QString megabytes(qint64 bytes)

@@ -269,12 +269,19 @@ TEST_F(GarminPhotosTest, ALaterSendOfTheSameNameTakesAwayItsPhotosOfCachesItNoLo
     EXPECT_FALSE(QFileInfo::exists(photos("D/C/GC2CD/Spoilers")));
 
     // A photo goes once no send carries it any more, with the folders it leaves empty.
+    EXPECT_EQ(GarminPhotos::send(device, "Weekend.gpx", {}, -1).removed, 1);   // Keep; Shared is Other's too
     EXPECT_EQ(GarminPhotos::send(device, "Other.gpx", {}, -1).removed, 1);
-    EXPECT_EQ(GarminPhotos::send(device, "Weekend.gpx", {}, -1).removed, 1);
     EXPECT_EQ(onDrive(), QStringList({"D/C/GC2CD/Mine.jpg"}));
     EXPECT_FALSE(QFileInfo::exists(photos("B")));
     EXPECT_FALSE(QFileInfo::exists(photos("F")));
     EXPECT_TRUE(QFileInfo(photos("D/C/GC2CD")).isDir());
+
+    // A send that only gives up its share of a photo says so in the list too.
+    ASSERT_TRUE(GarminPhotos::send(device, "Weekend.gpx", {shared}, -1).ok);
+    ASSERT_TRUE(GarminPhotos::send(device, "Other.gpx", {shared}, -1).ok);
+    EXPECT_EQ(GarminPhotos::send(device, "Weekend.gpx", {}, -1).removed, 0);
+    EXPECT_EQ(GarminPhotos::send(device, "Other.gpx", {}, -1).removed, 1);
+    EXPECT_EQ(onDrive(), QStringList({"D/C/GC2CD/Mine.jpg"}));
 }
 
 TEST_F(GarminPhotosTest, AHostileListOnTheDriveRemovesNothingOutsideThePhotos)

@@ -312,8 +312,10 @@ bool Writer::writeOne(const Planned &p)
         QStringList &sends = m_owners[key(below)];
         if (sends.isEmpty())
             sends << below;
-        if (!sends.mid(1).contains(m_sendName))
+        if (!sends.mid(1).contains(m_sendName)) {
             sends << m_sendName;
+            m_listChanged = true;
+        }
         return true;
     };
 
@@ -367,6 +369,7 @@ void Writer::removeStale()
             continue;
         }
         sends.removeAll(m_sendName);
+        m_listChanged = true;
         if (sends.size() > 1) {
             ++it;
             continue;
@@ -428,7 +431,7 @@ const Result &Writer::finish()
         removeStale();
     // A list on a drive that is full or gone is written next time: the photos
     // it misses are then only left as they are, never taken for another's.
-    if (m_result.written > 0 || m_result.removed > 0)
+    if (m_listChanged)
         writeList();
     return m_result;
 }

@@ -128,6 +128,7 @@ private:
     // -> the path as written, then the names of the sends that wrote it.
     QHash<QString, QStringList> m_owners;
     QSet<QString> m_writtenNow;   // paths below PhotosPath of this send
+    bool m_listChanged = false;
     Result m_result;
 };
 
