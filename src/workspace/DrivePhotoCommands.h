@@ -14,9 +14,11 @@ class Library;
 namespace DrivePhotoCommands {
 
 // Whether a send carries photos, and the most it writes of them.
+// The budget unless the user sets one, in megabytes.
+inline constexpr int DefaultBudget = 100;
 struct Ask {
     bool send = false;
-    int budgetMegabytes = 100;
+    int budgetMegabytes = DefaultBudget;
     qint64 budgetBytes() const { return qint64(budgetMegabytes) * 1024 * 1024; }
 };
 // The budget's bounds, in megabytes.

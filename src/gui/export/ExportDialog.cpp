@@ -149,7 +149,8 @@ void ExportDialog::Event_Open()
     chkiPodNotes->setChecked(Preferences::settings().prefiPodNotes);
     chkGGZ->setChecked(Preferences::settings().prefDriveGGZ);
     chkPhotos->setChecked(Preferences::settings().prefDrivePhotos);
-    spnPhotoBudget->setValue(Preferences::settings().prefDrivePhotoBudget);
+    const int budget = Preferences::settings().prefDrivePhotoBudget;
+    spnPhotoBudget->setValue(budget > 0 ? budget : DrivePhotoCommands::DefaultBudget);
     chkPhotos_Action();
 }
 
