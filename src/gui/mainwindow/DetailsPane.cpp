@@ -16,6 +16,9 @@
 #include "gui/mainwindow/DetailsBrowser.h"
 #include "gui/mainwindow/DetailsSplitter.h"
 #include "gui/mainwindow/DetailsWaypointMenu.h"
+#include "gui/mainwindow/PanePictures.h"
+#include "gui/mainwindow/PictureViewer.h"
+#include "gui/platform/WindowAccessor.h"
 #include "gui/mainwindow/MainWindow.h"
 #include "gui/mainwindow/MainWindowLayout.h"
 #include "gui/maps/MapView.h"
@@ -43,6 +46,9 @@
 
 namespace {
 
+// The cache's image list shows this many pictures at most (as a description does); the rest are named.
+constexpr int kMostPictures = ListingHtml::maxPictures;
+
 // Plain text as HTML: escaped, its line ends kept.
 QString plainHtml(const QString &text)
 {
@@ -55,11 +61,11 @@ QString plainHtml(const QString &text)
 // A description as the file wrote it: its HTML when the file said so (in the
 // bounded form the pane lays out at once, whatever the file held), else its
 // text; the stripped text when nothing was kept.
-QString descriptionHtml(const QString &written, bool isHtml, const QString &stripped)
+QString descriptionHtml(const QString &written, bool isHtml, const QString &stripped, std::vector<ListingHtml::Picture> &pictures)
 {
     if (written.trimmed().isEmpty())
         return stripped.trimmed().isEmpty() ? QString() : QStringLiteral("<p>") + plainHtml(stripped) + QStringLiteral("</p>");
-    return isHtml ? QStringLiteral("<div>") + ListingHtml::bounded(written) + QStringLiteral("</div>")
+    return isHtml ? QStringLiteral("<div>") + ListingHtml::bounded(written, &pictures) + QStringLiteral("</div>")
                   : QStringLiteral("<p>") + plainHtml(written) + QStringLiteral("</p>");
 }
 
@@ -83,6 +89,8 @@ void DetailsPane::connectControls()
         popUpDetails_Action();
     });
     connect(m_w.btnDecodeHint, &QPushButton::clicked, this, &DetailsPane::btnDecodeHint_Action);
+    connect(m_w.txtDescription, &DetailsBrowser::pictureClicked, this, &DetailsPane::pictureClicked);
+    connect(m_w.txtDescription, &DetailsBrowser::paneLinkClicked, this, &DetailsPane::paneLinkClicked);
     // The bar between the list and the pane: the pane's height follows the drag and is kept.
     connect(m_w.detailsSplitter, &DetailsSplitter::dragStarted, this,
             [this] { m_dragStartHeight = m_w.windowLayout().detailsHeight(); });
@@ -93,6 +101,32 @@ void DetailsPane::connectControls()
         m_w.windowLayout().PlaceControls();
         Preferences::settings().prefDetailsHeight = m_w.windowLayout().detailsHeight();
     });
+}
+
+void DetailsPane::pictureClicked(int index)
+{
+    PanePictures *pictures = m_w.txtDescription->pictures();
+    if (index < 0 || size_t(index) >= pictures->pictures().size())
+        return;
+    const PanePictures::Picture &picture = pictures->pictures()[size_t(index)];
+    const QString file = pictures->keptFile(index);
+    if (!file.isEmpty()) {
+        WindowAccessor::instance<PictureViewer>()->showPicture(file, picture.caption, picture.address);
+        return;
+    }
+    fetchPictures({index});
+}
+
+void DetailsPane::fetchPictures(const std::vector<int> &indexes)
+{
+    PanePictures *pictures = m_w.txtDescription->pictures();
+    for (int i : indexes)
+        pictures->fetching(i);
+}
+
+void DetailsPane::paneLinkClicked(const QString &what)
+{
+    Q_UNUSED(what);
 }
 
 void DetailsPane::loadDetails()
@@ -107,6 +141,7 @@ void DetailsPane::loadDetails(int row)
         m_detailsCode.clear();
         showHeader(nullptr);
         m_w.waypointMenu->showing(QString());
+        m_w.txtDescription->pictures()->reset({});
         m_w.txtDescription->clear();
         m_pendingLogs.clear();
         m_w.txtLogs->clear();
@@ -139,8 +174,19 @@ QString DetailsPane::userColumnsHtml(const std::vector<UserColumns::Entry> &entr
                                        + QStringLiteral("</p>");
 }
 
+// A picture of the pane, as ListingHtml writes those of a description: the picture (its placeholder until it
+// is shown), a click opening it, its caption below it.
+static QString pictureHtml(const QString &address, const QString &caption, std::vector<ListingHtml::Picture> &pictures)
+{
+    const QString reference = PanePictures::url(int(pictures.size())).toString();
+    pictures.push_back({address, caption});
+    return QStringLiteral("<a href=\"") + reference + QStringLiteral("\"><img src=\"") + reference + QStringLiteral("\" title=\"")
+           + caption.toHtmlEscaped() + QStringLiteral("\"/></a><br/>")
+           + (caption.isEmpty() ? QString() : QStringLiteral("<span style=\"color: gray\">") + caption.toHtmlEscaped() + QStringLiteral("</span><br/>"));
+}
+
 // The lock and the images the library keeps of the cache, paragraphs; empty when it has neither.
-static QString keptHtml(const ShowCommands::Details &d)
+static QString keptHtml(const ShowCommands::Details &d, std::vector<ListingHtml::Picture> &pictures, const PanePictures &shown)
 {
     QString html;
     if (d.locked)
@@ -151,23 +197,22 @@ static QString keptHtml(const ShowCommands::Details &d)
         html += QStringLiteral("<p>") + d.gsak.join(QStringLiteral(" · ")).toHtmlEscaped() + QStringLiteral("</p>");
     if (d.images.rows.empty())
         return html;
-    // Each image by its name (its link when it has none); a web link opens in the browser, any other stays text.
+    // Each image shown (its placeholder until it is kept), captioned by its name, else its link.
     html += QStringLiteral("<p><b>")
             + DetailsBrowser::heading(QCoreApplication::translate("DetailsPane", "Images"), qint64(d.images.rows.size()), d.images.more)
             + QStringLiteral("</b><br/>");
     for (const ShowCommands::Image &image : d.images.rows) {
-        const QString text = (image.name.isEmpty() ? image.link : image.name).toHtmlEscaped();
-        const QUrl url(image.link);
-        const bool web = url.isValid() && (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http"));
-        html += (web ? QStringLiteral("<a href=\"") + url.toString(QUrl::FullyEncoded).toHtmlEscaped() + QStringLiteral("\">")
-                           + text + QStringLiteral("</a>")
-                     : text + (image.name.isEmpty() ? QString() : QStringLiteral(" (") + image.link.toHtmlEscaped() + QLatin1Char(')')))
-                + QStringLiteral("<br/>");
+        const QString text = image.name.isEmpty() ? image.link : image.name;
+        if (int(pictures.size()) < kMostPictures && (PanePictures::fetchable(image.link) || !shown.keptFileOf(image.link).isEmpty()))
+            html += pictureHtml(image.link, text, pictures);
+        else   // an address no fetch reaches (a script) stays text
+            html += text.toHtmlEscaped() + (image.name.isEmpty() ? QString() : QStringLiteral(" (") + image.link.toHtmlEscaped() + QLatin1Char(')'))
+                    + QStringLiteral("<br/>");
     }
     return html + QStringLiteral("</p>") + DetailsBrowser::moreHtml(d.images.more);
 }
 
-QString DetailsPane::detailsHtml(const Details &details)
+QString DetailsPane::detailsHtml(const Details &details, std::vector<ListingHtml::Picture> &pictures)
 {
     const Cache *d = &details.cache;
     // A file may give a cache thousands of each: the pane shows a bounded part.
@@ -177,7 +222,7 @@ QString DetailsPane::detailsHtml(const Details &details)
     const QString trackables = DetailsBrowser::trackablesHtml(details.trackables.rows, details.trackables.more);
     const bool written = !d->shortDescriptionHtml.trimmed().isEmpty() || !d->longDescriptionHtml.trimmed().isEmpty();
     const QString own = userColumnsHtml(details.userColumns);
-    const QString kept = keptHtml(details);
+    const QString kept = keptHtml(details, pictures, *m_w.txtDescription->pictures());
     if (!written && d->userNote.trimmed().isEmpty() && !hasChildren && attributes.isEmpty() && trackables.isEmpty()
         && own.isEmpty() && kept.isEmpty())
         return QString();
@@ -214,8 +259,8 @@ QString DetailsPane::detailsHtml(const Details &details)
         html += QStringLiteral("</table>") + DetailsBrowser::moreHtml(children.more);
     }
     html += trackables;
-    html += descriptionHtml(d->shortDescriptionHtml, d->shortDescriptionIsHtml(), d->shortDescription);
-    html += descriptionHtml(d->longDescriptionHtml, d->longDescriptionIsHtml(), d->longDescription);
+    html += descriptionHtml(d->shortDescriptionHtml, d->shortDescriptionIsHtml(), d->shortDescription, pictures);
+    html += descriptionHtml(d->longDescriptionHtml, d->longDescriptionIsHtml(), d->longDescription, pictures);
     return html;
 }
 
@@ -232,7 +277,17 @@ void DetailsPane::waypointsChanged(const QString &code)
 void DetailsPane::showDescription(const QString &code, const Details *details)
 {
     m_w.waypointMenu->showing(code);
-    const QString html = details ? detailsHtml(*details) : QString();
+    std::vector<ListingHtml::Picture> found;
+    const QString html = details ? detailsHtml(*details, found) : QString();
+    std::vector<PanePictures::Picture> pictures;
+    pictures.reserve(found.size());
+    for (ListingHtml::Picture &p : found)
+        pictures.push_back({std::move(p.address), std::move(p.caption)});
+    // As wide as the text may stand, the frame and the document's margins left out.
+    DetailsBrowser *browser = m_w.txtDescription;
+    browser->pictures()->setWidth(browser->viewport()->width() - 2 * int(browser->document()->documentMargin()) - 8,
+                                  browser->devicePixelRatioF());
+    browser->pictures()->reset(std::move(pictures));
     if (!html.isEmpty())
         m_w.txtDescription->setHtml(html);
     else if (details)
@@ -240,6 +295,7 @@ void DetailsPane::showDescription(const QString &code, const Details *details)
                                          + QStringLiteral("\n") + details->cache.longDescription);
     else
         m_w.txtDescription->setPlainText(QString());
+    browser->pictures()->start();
 }
 
 QStringList DetailsPane::loadLogs(const Details &details)

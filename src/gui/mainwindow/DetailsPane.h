@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "core/library/ListingHtml.h"
 #include "workspace/ShowCommands.h"
 
 class MainWindow;
@@ -47,7 +48,14 @@ private:
     // waypoints, trackables and the descriptions (as the file wrote them, else
     // the stripped texts); empty when there is nothing beyond the stripped
     // texts, which are then shown as plain text.
-    QString detailsHtml(const Details &details);
+    // The pictures it refers to are appended to `pictures`.
+    QString detailsHtml(const Details &details, std::vector<ListingHtml::Picture> &pictures);
+    // A picture of the pane was clicked: the kept one opens whole, one not kept is fetched.
+    void pictureClicked(int index);
+    // Fetches the pictures `indexes` of the pane (kept ones are skipped); each is put in when it is kept.
+    void fetchPictures(const std::vector<int> &indexes);
+    // A link of the pane's own: the question whether to fetch the listing's images.
+    void paneLinkClicked(const QString &what);
     // The values of the user's columns of the cache, a paragraph; empty when it has none.
     QString userColumnsHtml(const std::vector<UserColumns::Entry> &entries);
     // The texts of the logs side: what the newest refresh changed, then each log, newest first.

@@ -87,6 +87,9 @@ void prefsWindow::createControls()
     auto *exchange = new QWidget;
     TabPanel2->addTab(exchange, tr("Exchange"));
     createExchangeControls(exchange);
+    auto *images = new QWidget;
+    TabPanel2->addTab(images, tr("Images"));
+    createImagesControls(images);
 
     const QString degree(QChar(0x00BA));
     StaticText1 = named(new QLabel(tr("Use the Degree Symbol \"%1\" or the letter \"d\"").arg(degree), home),
@@ -215,6 +218,24 @@ void prefsWindow::createExchangeControls(QWidget *tab)
     lblExchangeNote->setWordWrap(true);
     place(lblExchangeNote, 53, 135, 477, 75);
     connect(btnExchangeFolder, &QPushButton::clicked, this, &prefsWindow::btnExchangeFolder_Action);
+}
+
+void prefsWindow::createImagesControls(QWidget *tab)
+{
+    lblImages = named(new QLabel(tr("Fetch a listing's images from the web:"), tab), "lblImages");
+    place(lblImages, 53, 62, 477, 20);
+    rdoImagesShown = named(new QRadioButton(tr("When a cache is shown"), tab), "rdoImagesShown");
+    place(rdoImagesShown, 73, 86, 420, 20);
+    rdoImagesAsk = named(new QRadioButton(tr("Ask once"), tab), "rdoImagesAsk");
+    place(rdoImagesAsk, 73, 108, 420, 20);
+    rdoImagesNever = named(new QRadioButton(tr("Never (only when I click Fetch)"), tab), "rdoImagesNever");
+    place(rdoImagesNever, 73, 130, 420, 20);
+    lblImagesNote = named(new QLabel(tr("Images fetched are kept beside the library and shown from there without a "
+                                        "network. Tools > Image Store... says how much they take and empties it."),
+                                     tab),
+                          "lblImagesNote");
+    lblImagesNote->setWordWrap(true);
+    place(lblImagesNote, 53, 160, 477, 45);
 }
 
 void prefsWindow::btnExchangeFolder_Action()
