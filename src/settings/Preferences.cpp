@@ -219,6 +219,8 @@ const std::vector<Entry> &entries()
         entry("AllowUpdateCheck", &S::prefAllowUpdateCheck, true),
         entry("AgreeToMapTerms", &S::prefAgreeMapTerms, false),
         entry("OfflineMapFile", &S::prefOfflineMapFile, QString(), Written::WhenSet),
+        entry(kImageFetchKey, &S::prefImageFetch, QString(), Written::WhenSet),
+        entry("ImageStoreMegabytes", &S::prefImageStoreMegabytes, 0, Written::WhenSet),
         entry("DefaultDatabase", &S::prefDefaultDatabase, QStringLiteral("trovellaLibrary")),
         entry("AskDbAtStart", &S::prefAskDbAtStart, false),
         entry("WindowGeometry", &S::prefWindowGeometry, QString(), Written::WhenSet),
@@ -487,6 +489,38 @@ bool ApplyPrefs(const SheetValues &v)
             Notice::tell(LayerFile::machineNameRefused(name));
     }
     return homeAccepted && machineAccepted;
+}
+
+ImageFetch imageFetch(const Settings &s)
+{
+    const QString v = s.prefImageFetch.trimmed().toLower();
+    if (v == QLatin1String("never"))
+        return ImageFetch::Never;
+    if (v == QLatin1String("shown"))
+        return ImageFetch::WhenShown;
+    return ImageFetch::Ask;
+}
+
+QString imageFetchText(ImageFetch choice)
+{
+    switch (choice) {
+    case ImageFetch::Never: return QStringLiteral("never");
+    case ImageFetch::WhenShown: return QStringLiteral("shown");
+    case ImageFetch::Ask: break;
+    }
+    return QStringLiteral("ask");
+}
+
+void setImageFetch(Settings &s, ImageFetch choice)
+{
+    // Asking is the start value: the file then holds nothing of it.
+    s.prefImageFetch = choice == ImageFetch::Ask ? QString() : imageFetchText(choice);
+}
+
+qint64 imageStoreCap(const Settings &s)
+{
+    const int mb = s.prefImageStoreMegabytes > 0 ? std::max(50, s.prefImageStoreMegabytes) : kImageStoreMegabytes;
+    return qint64(mb) * 1024 * 1024;
 }
 
 LibrarySettings librarySettings(const QString &name)

@@ -126,6 +126,14 @@ public:
     bool prefAgreeMapTerms;
     // The MBTiles file the map draws its background from; empty: the online map.
     QString prefOfflineMapFile;
+
+    // Listing images: when they are fetched from the web (see ImageFetch and
+    // imageFetch(); "ask" until the user answers the question once), and the
+    // most megabytes the library's image store keeps (the images shown least
+    // recently are dropped first; 0: kImageStoreMegabytes). Saved under
+    // "ImageFetch" and "ImageStoreMegabytes" once set (empty: ask).
+    QString prefImageFetch;
+    int prefImageStoreMegabytes;
     bool prefShowHint;
     bool prefVCardSync;
 
@@ -211,6 +219,23 @@ struct SheetValues {
 // or the machine's name were refused (the user has been told; the previous
 // ones stay, every other setting is applied).
 bool ApplyPrefs(const SheetValues &values);
+
+// ---- listing images
+
+// When a listing's images are fetched from the web: never, whenever a cache
+// is shown, or ask (the first time a cache with images is shown; the answer
+// is kept as never or when shown). Fetching a list's images is always the
+// user's own command and is not held by this.
+enum class ImageFetch { Never, WhenShown, Ask };
+// The key of the setting in the preferences file, and its values there.
+inline const char *const kImageFetchKey = "ImageFetch";
+ImageFetch imageFetch(const Settings &s);
+void setImageFetch(Settings &s, ImageFetch choice);
+QString imageFetchText(ImageFetch choice);   // "never", "shown", "ask"
+// The start value of the image store's cap, in megabytes.
+constexpr int kImageStoreMegabytes = 2048;
+// The image store's cap in bytes (at least 50 MB).
+qint64 imageStoreCap(const Settings &s);
 
 // ---- column settings text
 

@@ -1,0 +1,162 @@
+#include "workspace/ImageCommands.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocale>
+
+#include "core/Library.h"
+#include "core/images/ImageStore.h"
+#include "settings/Preferences.h"
+#include "workspace/ImageFetchJob.h"
+
+namespace ImageCommands {
+
+namespace {
+
+QString tr(const char *text) { return QCoreApplication::translate("ImageCommands", text); }
+
+QString megabytes(qint64 bytes)
+{
+    return QLocale::c().toString(double(bytes) / (1024.0 * 1024.0), 'f', bytes < 10 * 1024 * 1024 ? 1 : 0);
+}
+
+} // namespace
+
+Options optionsFrom(const Preferences::Settings &settings)
+{
+    Options o;
+    o.storeCap = Preferences::imageStoreCap(settings);
+    return o;
+}
+
+QString storeFolder(const Library &library)
+{
+    return ImageStore::folderOf(library.path());
+}
+
+std::optional<std::vector<Shown>> images(Library &library, const QString &code, const QDateTime &now)
+{
+    const auto listed = ListingImages::of(library, code);
+    if (!listed)
+        return std::nullopt;
+    ImageStore store(storeFolder(library));
+    std::vector<Shown> out;
+    QStringList used;
+    for (const ListingImages::Image &i : *listed) {
+        Shown s;
+        s.image = i;
+        if (i.isFile()) {
+            s.keptFile = ListingImages::localPath(i.address);
+        } else if (const auto kept = store.find(i.address)) {
+            s.keptFile = kept->file;
+            s.width = kept->width;
+            s.height = kept->height;
+            used << i.address;
+        }
+        out.push_back(s);
+    }
+    store.used(used, now);
+    return out;
+}
+
+QString keptFile(Library &library, const QString &address)
+{
+    if (address.startsWith(QLatin1String("file:"), Qt::CaseInsensitive)) {
+        const QString path = ListingImages::localPath(address);
+        return QFileInfo(path).isFile() ? path : QString();
+    }
+    ImageStore store(storeFolder(library));
+    const auto kept = store.find(address);
+    return kept ? kept->file : QString();
+}
+
+StoreSize storeSize(Library &library)
+{
+    ImageStore store(storeFolder(library));
+    return {store.folder(), store.size(), store.count()};
+}
+
+QString sizeText(const StoreSize &size)
+{
+    if (size.images == 1)
+        return tr("1 image, %1 MB").arg(megabytes(size.bytes));
+    return tr("%1 images, %2 MB").arg(size.images).arg(megabytes(size.bytes));
+}
+
+Outcome emptyStore(Library &library)
+{
+    ImageStore store(storeFolder(library));
+    const StoreSize before{store.folder(), store.size(), store.count()};
+    QString problem;
+    if (!store.empty(&problem))
+        return Outcome::failure(problem);
+    return Outcome::doneWith(tr("The image store is empty (%1 dropped).").arg(sizeText(before)));
+}
+
+std::unique_ptr<ImageFetchJob> fetchCache(Library &library, const QString &code, const Options &options, QObject *parent)
+{
+    return std::make_unique<ImageFetchJob>(library, QStringList{code}, QString(), options, parent);
+}
+
+std::unique_ptr<ImageFetchJob> fetchList(Library &library, const QString &listName, const Options &options,
+                                         QObject *parent)
+{
+    return std::make_unique<ImageFetchJob>(library, QStringList(), listName, options, parent);
+}
+
+Outcome printed(const Report &report, bool json)
+{
+    Outcome out;
+    out.done = report.problem.isEmpty() && !report.cancelled;
+    if (!report.problem.isEmpty())
+        out.messages << report.problem;
+    if (json) {
+        QJsonArray failed;
+        for (const Failure &f : report.failed)
+            failed.append(QJsonObject{{QStringLiteral("code"), f.code},
+                                      {QStringLiteral("address"), f.address},
+                                      {QStringLiteral("why"), f.why}});
+        const QJsonObject o{{QStringLiteral("caches"), report.caches},
+                            {QStringLiteral("images"), report.images},
+                            {QStringLiteral("fetched"), report.fetched},
+                            {QStringLiteral("kept"), report.kept},
+                            {QStringLiteral("files"), report.files},
+                            {QStringLiteral("bytes"), double(report.bytes)},
+                            {QStringLiteral("cancelled"), report.cancelled},
+                            {QStringLiteral("failed"), failed}};
+        out.summary = QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Indented)).trimmed();
+        return out;
+    }
+    if (!report.problem.isEmpty() && report.caches == 0)
+        return out;
+    QStringList lines;
+    lines << tr("Caches: %1, the images they name: %2").arg(report.caches).arg(report.images);
+    lines << tr("Fetched: %1 (%2 MB)").arg(report.fetched).arg(megabytes(report.bytes));
+    lines << tr("Kept before: %1").arg(report.kept);
+    if (report.files > 0)
+        lines << tr("Files of this machine: %1").arg(report.files);
+    lines << tr("Failed: %1").arg(report.failed.size());
+    for (const Failure &f : report.failed)
+        lines << QStringLiteral("  %1 %2: %3").arg(f.code, f.address, f.why);
+    if (report.cancelled)
+        lines << tr("Cancelled: what was fetched is kept; run it again to go on.");
+    out.summary = lines.join(QLatin1Char('\n'));
+    return out;
+}
+
+Outcome images(Library &library, const QString &listName, bool json, const Options &options)
+{
+    const auto job = fetchList(library, listName, options);
+    QEventLoop loop;
+    QObject::connect(job.get(), &ImageFetchJob::finished, &loop, &QEventLoop::quit);
+    job->start();
+    if (job->isRunning() || !job->report().problem.isEmpty())
+        loop.exec();
+    return printed(job->report(), json);
+}
+
+} // namespace ImageCommands

@@ -1,0 +1,96 @@
+#pragma once
+
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "core/images/ImageFetcher.h"
+#include "core/images/ListingImages.h"
+#include "workspace/Commands.h"
+
+class Library;
+class ImageFetchJob;
+namespace Preferences {
+class Settings;
+}
+
+// The images of a library's listings: what a cache's listing names, what the
+// library's image store keeps of them, fetching them (a cache's, a list's) and
+// emptying the store. The store is a cache beside the library file, never
+// the library itself (ImageStore): none of these writes the library.
+namespace ImageCommands {
+
+struct Options {
+    qint64 storeCap = 0;              // the most bytes the store keeps; 0: no cap
+    ImageFetcher::Options fetch;      // connections, timeout, size cap, ...
+    std::function<QDateTime()> now;   // the clock of the store's dates (empty: the system's)
+};
+// The options the user's settings give (the store's cap).
+Options optionsFrom(const Preferences::Settings &settings);
+
+// The folder of the library's image store ("<library file>.images").
+QString storeFolder(const Library &library);
+
+// A listing's image as the pane shows it: the image, and its kept file when
+// the store holds it (a file:/// image: its own file).
+struct Shown {
+    ListingImages::Image image;
+    QString keptFile;            // empty: not kept (yet)
+    int width = 0, height = 0;   // as kept (0: not known)
+};
+// The listing's images of the cache `code`, in the order they stand;
+// nothing when there is no such cache. Those shown are marked used at `now`
+// (the store's cap drops the least recently shown first).
+std::optional<std::vector<Shown>> images(Library &library, const QString &code, const QDateTime &now);
+// The kept file of one address (empty when the store does not hold it).
+QString keptFile(Library &library, const QString &address);
+
+struct StoreSize {
+    QString folder;
+    qint64 bytes = 0;
+    int images = 0;
+};
+StoreSize storeSize(Library &library);
+// "12 images, 3.4 MB" (the store's size as the Tools item says it).
+QString sizeText(const StoreSize &size);
+// Drops every kept image of the library's store; the library stays as it is.
+Outcome emptyStore(Library &library);
+
+// What a fetch did.
+struct Failure {
+    QString code;      // the first cache whose listing names it
+    QString address;
+    QString why;
+};
+struct Report {
+    int caches = 0;        // caches looked at
+    int images = 0;        // distinct web addresses their listings name
+    int fetched = 0;       // fetched and kept now
+    int kept = 0;          // kept before: skipped
+    int files = 0;         // file:/// images on this machine: not fetched
+    qint64 bytes = 0;      // the bytes fetched now
+    std::vector<Failure> failed;
+    bool cancelled = false;
+    QString problem;       // why nothing was fetched (no such list, the store cannot be written)
+};
+
+// The fetch of the images of one cache, or of a list's caches, as a job the
+// caller starts (ImageFetchJob::start); kept images are skipped, so a job
+// run again after a cancel resumes where it stopped.
+std::unique_ptr<ImageFetchJob> fetchCache(Library &library, const QString &code, const Options &options,
+                                          QObject *parent = nullptr);
+std::unique_ptr<ImageFetchJob> fetchList(Library &library, const QString &listName, const Options &options,
+                                         QObject *parent = nullptr);
+
+// A fetch's report said: text lines, or a JSON object (fetched, kept, failed
+// with why); not done when it was cancelled or could not start.
+Outcome printed(const Report &report, bool json);
+// trovella-cli images: the list's images fetched to the end (waits on its own
+// event loop), said as printed() says it.
+Outcome images(Library &library, const QString &listName, bool json, const Options &options);
+
+} // namespace ImageCommands
