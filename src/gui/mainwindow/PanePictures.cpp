@@ -50,6 +50,7 @@ void PanePictures::reset(std::vector<Picture> pictures)
     m_pictures = std::move(pictures);
     m_entries.assign(m_pictures.size(), Entry());
     m_positions.clear();
+    m_scannedLength = -1;
     for (size_t i = 0; i < m_pictures.size(); ++i) {
         if (!keptFile(int(i)).isEmpty())
             m_entries[i].state = State::Decoding;   // read once the text stands (start)
@@ -64,6 +65,7 @@ void PanePictures::reset(std::vector<Picture> pictures)
 void PanePictures::start()
 {
     m_positions.clear();
+    m_scannedLength = -1;
     for (size_t i = 0; i < m_entries.size(); ++i)
         if (m_entries[i].state == State::Decoding)
             startDecoding(int(i));
@@ -184,7 +186,10 @@ void PanePictures::decoded(quint64 generation, int index, QImage image, QString 
 
 int PanePictures::positionOf(int index)
 {
-    if (m_positions.isEmpty()) {
+    // Looked for again only when the text grew since (the logs side is added to a part at a time).
+    if (!m_positions.contains(index) && m_document->characterCount() != m_scannedLength) {
+        m_scannedLength = m_document->characterCount();
+        m_positions.clear();
         for (QTextBlock block = m_document->begin(); block.isValid(); block = block.next()) {
             for (auto it = block.begin(); !it.atEnd(); ++it) {
                 const QTextFragment fragment = it.fragment();

@@ -102,6 +102,7 @@ private:
     std::vector<Picture> m_pictures;
     std::vector<Entry> m_entries;
     QHash<int, int> m_positions;   // a picture's place in the document, found when first needed
+    int m_scannedLength = -1;      // the document's length when they were looked for
     quint64 m_generation = 0;
     int m_decoding = 0;
     int m_width = 400;

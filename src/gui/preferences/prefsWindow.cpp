@@ -331,6 +331,11 @@ void prefsWindow::Event_Open()
     LanguageSelect->setCurrentIndex(qMax(0, LanguageSelect->findData(Preferences::settings().prefLanguage)));
     txtExchangeFolder->setText(Preferences::settings().prefExchangeFolder);
     txtMachineName->setText(Preferences::settings().prefMachineName);
+    switch (Preferences::imageFetch(Preferences::settings())) {
+    case Preferences::ImageFetch::WhenShown: rdoImagesShown->setChecked(true); break;
+    case Preferences::ImageFetch::Never: rdoImagesNever->setChecked(true); break;
+    case Preferences::ImageFetch::Ask: rdoImagesAsk->setChecked(true); break;
+    }
     chk4Update->setChecked(Preferences::settings().prefAllowUpdateCheck);
     chk4BetaUpdate->setChecked(Preferences::settings().prefAllowBetaUpdateCheck);
     chk4Update_Open();
@@ -386,6 +391,9 @@ bool prefsWindow::apply()
 {
     const QString finderBefore = Preferences::settings().prefFinderId.trimmed();
     const bool applied = Preferences::ApplyPrefs(sheetValues());
+    Preferences::setImageFetch(Preferences::settings(), rdoImagesShown->isChecked()   ? Preferences::ImageFetch::WhenShown
+                                                        : rdoImagesNever->isChecked() ? Preferences::ImageFetch::Never
+                                                                                      : Preferences::ImageFetch::Ask);
     LibraryOpening::preferencesChanged();
     // Distances follow the home coordinates: every cache shown is read again.
     if (Library *library = shownLibrary()) {
