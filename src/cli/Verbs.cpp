@@ -14,11 +14,13 @@
 
 #include "cli/Commands.h"
 #include "core/Library.h"
+#include "settings/Preferences.h"
 #include "workspace/BackupCommands.h"
 #include "workspace/ChallengeCommands.h"
 #include "workspace/Commands.h"
 #include "workspace/ExchangeCommands.h"
 #include "workspace/IgnoreCommands.h"
+#include "workspace/ImageCommands.h"
 #include "workspace/WhatChangedCommands.h"
 
 namespace Verbs {
@@ -273,6 +275,11 @@ QString planNeeds(const Options &o)
     return o.list.isEmpty() && o.codes.isEmpty() && o.within.isEmpty()
                ? QStringLiteral("plan needs --list NAME, --codes CODE,... or --within LAT,LON,KM")
                : QString();
+}
+
+QString imagesNeeds(const Options &o)
+{
+    return o.list.isEmpty() ? QStringLiteral("images needs --list NAME") : QString();
 }
 
 // ---- the verbs, one declaration each
@@ -719,13 +726,37 @@ Verb exchangeVerb()
         });
 }
 
+Verb imagesVerb()
+{
+    return Verb("images")
+        .line("images --list NAME [--json]")
+        .does("Fetches the images the listings of the list's caches name (their descriptions, logs and image "
+              "lists) into the library's image store, the folder \"<library file>.images\" beside it, and prints "
+              "a summary: the images fetched now, those kept before (not fetched again), and each that failed "
+              "with why. An image is kept only when it is whole and really an image (PNG, JPEG, GIF, WebP, BMP, "
+              "SVG) of at most 20 MB; addresses of this machine or a private network are not fetched. The "
+              "library itself is not changed. The status is 1 when the list is not there or the store cannot be "
+              "written.")
+        .with({
+            use("--list", "images: the list whose caches' images are fetched."),
+            use("--json", "images: one object: caches, images, fetched, kept, files, bytes, cancelled and "
+                          "\"failed\" (code, address, why)."),
+        })
+        .checked(imagesNeeds)
+        .calls([](const Options &o, PrintingSink &) {
+            return print(ImageCommands::images(lib(), o.list, o.json, ImageCommands::optionsFrom(Preferences::settings())));
+        })
+        .example("Fetch the images of the list \"Weekend\" before a day without a network",
+                 {"trovella-cli images --list Weekend"});
+}
+
 // Every verb, in the order --help tells them.
 std::vector<Verb> declared()
 {
     return {importVerb(),  exportVerb(),  listsVerb(),   listVerb(),    findVerb(),
             showVerb(),    setVerb(),     fieldNotesVerb(), sendDriveVerb(), solveVerb(),
             statsVerb(),   changesVerb(), checkVerb(),   composeVerb(), planVerb(),
-            backupVerb(),  ignoreVerb(),  lockVerb(),    exchangeVerb()};
+            backupVerb(),  ignoreVerb(),  lockVerb(),    exchangeVerb(), imagesVerb()};
 }
 
 } // namespace

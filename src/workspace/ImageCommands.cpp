@@ -30,6 +30,9 @@ Options optionsFrom(const Preferences::Settings &settings)
 {
     Options o;
     o.storeCap = Preferences::imageStoreCap(settings);
+    // Images of this machine and of the home network are refused unless the user asks for them.
+    o.fetch.allowPrivateAddresses =
+        qEnvironmentVariable("TROVELLA_IMAGES_PRIVATE_NETWORKS").compare(QLatin1String("allow"), Qt::CaseInsensitive) == 0;
     return o;
 }
 

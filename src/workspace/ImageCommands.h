@@ -29,7 +29,9 @@ struct Options {
     ImageFetcher::Options fetch;      // connections, timeout, size cap, ...
     std::function<QDateTime()> now;   // the clock of the store's dates (empty: the system's)
 };
-// The options the user's settings give (the store's cap).
+// The options the user's settings give (the store's cap); addresses of this
+// machine and of private networks are fetched only when the environment's
+// TROVELLA_IMAGES_PRIVATE_NETWORKS is "allow".
 Options optionsFrom(const Preferences::Settings &settings);
 
 // The folder of the library's image store ("<library file>.images").

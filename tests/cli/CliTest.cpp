@@ -26,6 +26,8 @@
 #include "TestLibrary.h"
 #include "CoreTest.h"
 #include "GsakFixture.h"
+#include "ImageServer.h"
+#include "TestImages.h"
 #include "LockHolder.h"
 #include "cli/Verbs.h"
 #include "core/database/Attributes.h"
@@ -1822,7 +1824,7 @@ TEST_F(CliTest, HelpAndVersion)
         const QString options = r.out.section("OPTIONS\n", 1).section("EXIT STATUS\n", 0, 0);
         for (const char *command : {"import", "export", "lists", "list", "find", "show", "set", "field-notes", "send-drive",
                                     "solve", "stats", "changes", "check", "compose", "plan", "backup", "ignore", "lock",
-                                    "exchange"}) {
+                                    "exchange", "images"}) {
             EXPECT_TRUE(commands.contains(QString("\n    ") + command)) << command;
             EXPECT_TRUE(synopsis.contains(QRegularExpression(QString("\\] ") + command + "[ |\n]"))) << command;
         }
@@ -2482,4 +2484,61 @@ TEST_F(CliTest, AKillDuringAMergeLeavesTheLibraryBeforeOrAfterIt)
         asAfter += state == newState;
     }
     EXPECT_GT(asBefore, 0) << "no kill came before the merge's end";
+}
+
+// ---------------------------------------------------------------- images
+
+TEST_F(CliTest, ImagesFetchesAListsImagesBesideTheLibraryAndRefusesPrivateAddressesUnlessAllowed)
+{
+    ImageServer server;
+    const QByteArray photo = TestImages::png(32, 24), hint = TestImages::jpeg(48, 16);
+    server.image("/photo.png", photo);
+    server.image("/hint.jpg", hint);
+    const auto img = [&](const QString &path, const QString &alt) {
+        return QStringLiteral("<img src=\"%1\" alt=\"%2\">").arg(server.url(path), alt);
+    };
+    const QString gpx = home() + "/Walk.gpx";
+    {
+        QFile f(gpx);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(TestImages::listingGpx({{"GCCLI1", img("/photo.png", "The view"), "Found it"},
+                                        {"GCCLI2", img("/hint.jpg", "Spoiler") + img("/photo.png", "again"), "TFTC"}}));
+    }
+    openCore();
+    importInCore(gpx);
+    closeCore();
+    const QString before = tables(defaultLibrary());
+    const QString store = defaultLibrary() + ".images";
+
+    // At the defaults, an address of this machine is not fetched.
+    CliRun r = cli({"--library", defaultLibrary(), "images", "--list", "walk.gpx", "--json"});
+    ASSERT_EQ(r.status, 0) << r.said();
+    QJsonObject o = QJsonDocument::fromJson(r.out.toUtf8()).object();
+    EXPECT_EQ(o["images"].toInt(), 2) << r.said();
+    EXPECT_EQ(o["fetched"].toInt(), 0);
+    ASSERT_EQ(o["failed"].toArray().size(), 2);
+    EXPECT_TRUE(o["failed"].toArray()[0].toObject()["why"].toString().contains("lies in a private network")) << r.said();
+    EXPECT_EQ(server.requests(), 0);
+    EXPECT_FALSE(QFileInfo::exists(store));
+
+    // Allowed, both are fetched once and kept beside the library; a second run keeps them.
+    const std::map<QString, QString> allow{{"TROVELLA_IMAGES_PRIVATE_NETWORKS", "allow"}};
+    r = cli({"--library", defaultLibrary(), "images", "--list", "walk.gpx"}, allow);
+    ASSERT_EQ(r.status, 0) << r.said();
+    EXPECT_TRUE(r.out.contains("Fetched: 2")) << r.said();
+    EXPECT_TRUE(r.out.contains("Failed: 0")) << r.said();
+    r = cli({"--library", defaultLibrary(), "images", "--list", "walk.gpx", "--json"}, allow);
+    o = QJsonDocument::fromJson(r.out.toUtf8()).object();
+    EXPECT_EQ(o["kept"].toInt(), 2) << r.said();
+    EXPECT_EQ(o["fetched"].toInt(), 0);
+    EXPECT_EQ(server.requests("/photo.png"), 1);
+    EXPECT_TRUE(QFileInfo(store + "/index.sqlite").isFile());
+    EXPECT_EQ(tables(defaultLibrary()), before);
+
+    r = cli({"--library", defaultLibrary(), "images"});
+    EXPECT_EQ(r.status, 2) << r.said();
+    EXPECT_TRUE(r.err.contains("images needs --list NAME")) << r.said();
+    r = cli({"--library", defaultLibrary(), "images", "--list", "Nowhere"});
+    EXPECT_EQ(r.status, 1) << r.said();
+    EXPECT_TRUE(r.err.contains("There is no list named")) << r.said();
 }

@@ -120,7 +120,8 @@ def check_completion(script):
     cases = [
         (["trovella-cli", ""], {"import", "export", "lists", "list", "find", "show", "set", "field-notes",
                                 "send-drive", "solve", "stats", "changes", "check", "compose", "plan",
-                                "backup", "ignore", "lock", "unlock", "exchange"}),
+                                "backup", "ignore", "lock", "unlock", "exchange", "images"}),
+        (["trovella-cli", "images", "--"], {"--list", "--json", "--library", "--help", "--version"}),
         (["trovella-cli", "exchange", "--"], {"--folder", "--machine", "--conflicts", "--json", "--library", "--help",
                                               "--version"}),
         (["trovella-cli", "ignore", "--"], {"--add", "--remove", "--json", "--library", "--help", "--version"}),
