@@ -31,6 +31,7 @@
 #include "gui/mainwindow/PanePictures.h"
 #include "gui/shown/ShownForms.h"
 #include "settings/Preferences.h"
+#include "workspace/CacheListModel.h"
 #include "workspace/ShownList.h"
 
 namespace {
@@ -157,7 +158,12 @@ int main(int argc, char **argv)
     w->show();
     w->refreshCoordList(QStringLiteral("All"));
     w->finishRefresh();
+    w->CoordList->listModel()->waitForStore();
     QCoreApplication::processEvents();
+    if (rowOf(w, QStringLiteral("GCPIC1")) < 0) {
+        std::fprintf(stderr, "the cache is not in the list shown\n");
+        return 1;
+    }
 
     const int clicks = qEnvironmentVariableIntValue("BENCH_CLICKS") > 0 ? qEnvironmentVariableIntValue("BENCH_CLICKS") : 5;
     Click worst;
