@@ -18,6 +18,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <memory>
 #include <cstdio>
 
 #include "core/Library.h"
@@ -125,7 +126,7 @@ int main(int argc, char **argv)
 
     const int count = qEnvironmentVariableIntValue("BENCH_PICTURES") > 0 ? qEnvironmentVariableIntValue("BENCH_PICTURES") : 30;
     // The listing and its pictures, kept as a fetch keeps them.
-    ImageStore store(ImageStore::folderOf(shownLibrary()->path()));
+    auto store = std::make_unique<ImageStore>(ImageStore::folderOf(shownLibrary()->path()));
     QString html = QStringLiteral("<p>A walk along the river.</p>");
     qint64 bytes = 0;
     for (int i = 0; i < count; ++i) {
@@ -134,12 +135,13 @@ int main(int argc, char **argv)
         bytes += jpeg.size();
         QString why;
         const auto facts = ImageCheck::check(jpeg, &why);
-        if (!facts || !store.keep(address, jpeg, *facts, QDateTime::currentDateTimeUtc(), &why)) {
+        if (!facts || !store->keep(address, jpeg, *facts, QDateTime::currentDateTimeUtc(), &why)) {
             std::fprintf(stderr, "cannot keep a picture: %s\n", qPrintable(why));
             return 1;
         }
         html += QStringLiteral("<p>Stage %1 <img src=\"%2\" alt=\"Stage %1\"></p>").arg(i).arg(address);
     }
+    store.reset();   // its index written and closed, as a fetch leaves it
     int id = 1;
     for (const char *code : {"GCPIC0", "GCPIC1"}) {
         auto insert = tvDatabase::db->prepare(QStringLiteral(
