@@ -2273,6 +2273,170 @@ Die Caches stehen in der Liste „%1“.</translation>
     </message>
 </context>
 <context>
+    <name>ImageCheck</name>
+    <message>
+        <source>the image is cut short</source>
+        <translation>das Bild ist abgeschnitten</translation>
+    </message>
+    <message>
+        <source>the image&apos;s header gives no size</source>
+        <translation>der Kopf des Bildes nennt keine Größe</translation>
+    </message>
+    <message>
+        <source>the image&apos;s header is damaged</source>
+        <translation>der Kopf des Bildes ist beschädigt</translation>
+    </message>
+    <message>
+        <source>the drawing declares entities</source>
+        <translation>die Zeichnung erklärt Entitäten</translation>
+    </message>
+    <message>
+        <source>this is no image</source>
+        <translation>das ist kein Bild</translation>
+    </message>
+    <message>
+        <source>the answer is empty</source>
+        <translation>die Antwort ist leer</translation>
+    </message>
+    <message>
+        <source>the image is too large to show (%1 x %2 pixels)</source>
+        <translation>das Bild ist zu groß zum Zeigen (%1 x %2 Pixel)</translation>
+    </message>
+</context>
+<context>
+    <name>ImageCommands</name>
+    <message>
+        <source>1 image, %1 MB</source>
+        <translation>1 Bild, %1 MB</translation>
+    </message>
+    <message>
+        <source>%1 images, %2 MB</source>
+        <translation>%1 Bilder, %2 MB</translation>
+    </message>
+    <message>
+        <source>The image store is empty (%1 dropped).</source>
+        <translation>Der Bilderspeicher ist leer (%1 entfernt).</translation>
+    </message>
+    <message>
+        <source>The images kept beside the library (%1, in %2) are not in the backup: they are fetched again when needed.</source>
+        <translation>Die neben der Bibliothek aufbewahrten Bilder (%1, in %2) sind nicht in der Sicherung: sie werden bei Bedarf neu geholt.</translation>
+    </message>
+    <message>
+        <source>Their kept images stay with this library: fetch them there when needed.</source>
+        <translation>Ihre aufbewahrten Bilder bleiben bei dieser Bibliothek: hole sie dort bei Bedarf.</translation>
+    </message>
+    <message>
+        <source>Caches: %1, the images they name: %2</source>
+        <translation>Caches: %1, die Bilder, die sie nennen: %2</translation>
+    </message>
+    <message>
+        <source>Fetched: %1 (%2 MB)</source>
+        <translation>Geholt: %1 (%2 MB)</translation>
+    </message>
+    <message>
+        <source>Kept before: %1</source>
+        <translation>Schon da: %1</translation>
+    </message>
+    <message>
+        <source>Files of this machine: %1</source>
+        <translation>Dateien dieses Rechners: %1</translation>
+    </message>
+    <message>
+        <source>Failed: %1</source>
+        <translation>Fehlgeschlagen: %1</translation>
+    </message>
+    <message>
+        <source>Cancelled: what was fetched is kept; run it again to go on.</source>
+        <translation>Abgebrochen: Was geholt wurde, bleibt; starte es erneut, um fortzufahren.</translation>
+    </message>
+    <message>
+        <source>The list &quot;%1&quot; cannot be read.</source>
+        <translation>Die Liste &quot;%1&quot; kann nicht gelesen werden.</translation>
+    </message>
+</context>
+<context>
+    <name>ImageFetcher</name>
+    <message>
+        <source>the address names no host</source>
+        <translation>die Adresse nennt keinen Host</translation>
+    </message>
+    <message>
+        <source>%1: addresses are not fetched</source>
+        <translation>%1:-Adressen werden nicht geholt</translation>
+    </message>
+    <message>
+        <source>only http and https addresses are fetched</source>
+        <translation>nur http- und https-Adressen werden geholt</translation>
+    </message>
+    <message>
+        <source>the address is not valid</source>
+        <translation>die Adresse ist ungültig</translation>
+    </message>
+    <message>
+        <source>no answer within 1 second</source>
+        <translation>keine Antwort innerhalb 1 Sekunde</translation>
+    </message>
+    <message>
+        <source>no answer within %1 seconds</source>
+        <translation>keine Antwort innerhalb %1 Sekunden</translation>
+    </message>
+    <message>
+        <source>%1 lies in a private network</source>
+        <translation>%1 liegt in einem privaten Netz</translation>
+    </message>
+    <message>
+        <source>the host %1 is not known</source>
+        <translation>der Host %1 ist unbekannt</translation>
+    </message>
+    <message>
+        <source>%1 lies in a private network (%2)</source>
+        <translation>%1 liegt in einem privaten Netz (%2)</translation>
+    </message>
+    <message>
+        <source>the image is larger than %1 MB</source>
+        <translation>das Bild ist größer als %1 MB</translation>
+    </message>
+    <message>
+        <source>this is no image</source>
+        <translation>das ist kein Bild</translation>
+    </message>
+    <message>
+        <source>more than %1 redirects</source>
+        <translation>mehr als %1 Weiterleitungen</translation>
+    </message>
+    <message>
+        <source>a redirect to %1 is refused: %2</source>
+        <translation>eine Weiterleitung zu %1 wird abgelehnt: %2</translation>
+    </message>
+    <message>
+        <source>the server answered %1 %2</source>
+        <translation>der Server antwortete %1 %2</translation>
+    </message>
+</context>
+<context>
+    <name>ImageStore</name>
+    <message>
+        <source>The folder %1 cannot be made.</source>
+        <translation>Der Ordner %1 kann nicht angelegt werden.</translation>
+    </message>
+    <message>
+        <source>The image store %1 cannot be opened: %2</source>
+        <translation>Der Bilderspeicher %1 kann nicht geöffnet werden: %2</translation>
+    </message>
+    <message>
+        <source>The image cannot be kept in %1: %2</source>
+        <translation>Das Bild kann nicht in %1 aufbewahrt werden: %2</translation>
+    </message>
+    <message>
+        <source>The image store cannot be written: %1</source>
+        <translation>In den Bilderspeicher kann nicht geschrieben werden: %1</translation>
+    </message>
+    <message>
+        <source>Files of the image store could not be removed (%1), among them %2.</source>
+        <translation>Dateien des Bilderspeichers konnten nicht entfernt werden (%1), darunter %2.</translation>
+    </message>
+</context>
+<context>
     <name>ImportSummary</name>
     <message>
         <source>Import of %1 cancelled</source>

@@ -6,6 +6,7 @@
 #include <QLocale>
 
 #include "core/Library.h"
+#include "workspace/ImageCommands.h"
 
 namespace BackupCommands {
 
@@ -18,10 +19,10 @@ QString offeredName(const Library &library, const QDate &day)
 
 Outcome backUp(Library &library, const QString &file, const LibraryBackup::Steps &steps)
 {
-    return backedUp(file, LibraryBackup::write(library.connection(), file, steps));
+    return backedUp(file, LibraryBackup::write(library.connection(), file, steps), ImageCommands::notInTheBackup(library));
 }
 
-Outcome backedUp(const QString &file, const LibraryBackup::Result &r)
+Outcome backedUp(const QString &file, const LibraryBackup::Result &r, const QString &imagesNote)
 {
     if (r.cancelled)
         return Outcome();
@@ -29,7 +30,8 @@ Outcome backedUp(const QString &file, const LibraryBackup::Result &r)
         return Outcome::failure(r.problem);
     return Outcome::doneWith(QCoreApplication::translate("BackupCommands", "The library was backed up to %1 (%2).")
                                  .arg(QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath()),
-                                      QLocale::c().formattedDataSize(r.bytes)));
+                                      QLocale::c().formattedDataSize(r.bytes))
+                             + (imagesNote.isEmpty() ? QString() : QLatin1Char('\n') + imagesNote));
 }
 
 } // namespace BackupCommands

@@ -16,7 +16,8 @@ namespace BackupCommands {
 QString offeredName(const Library &library, const QDate &day);
 // Writes the copy into `file`; never over the open library.
 Outcome backUp(Library &library, const QString &file, const LibraryBackup::Steps &steps = {});
-// What a copy into `file` did, said; a cancelled one is not done and says nothing.
-Outcome backedUp(const QString &file, const LibraryBackup::Result &r);
+// What a copy into `file` did, said (with `imagesNote` on a line of its own:
+// ImageCommands::notInTheBackup); a cancelled one is not done and says nothing.
+Outcome backedUp(const QString &file, const LibraryBackup::Result &r, const QString &imagesNote = QString());
 
 } // namespace BackupCommands

@@ -5,6 +5,7 @@
 
 #include "core/Library.h"
 #include "workspace/BackupCommands.h"
+#include "workspace/ImageCommands.h"
 
 BackupJob::BackupJob(Library &library, const QString &file, const Pace &pace, QObject *parent)
     : QObject(parent), m_library(library), m_file(file), m_pace(pace)
@@ -56,6 +57,6 @@ void BackupJob::ended(const LibraryBackup::Result &r)
     }
     m_running = false;
     m_cancelled = r.cancelled;
-    m_outcome = BackupCommands::backedUp(m_file, r);
+    m_outcome = BackupCommands::backedUp(m_file, r, r.ok ? ImageCommands::notInTheBackup(m_library) : QString());
     emit finished();
 }

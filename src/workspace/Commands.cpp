@@ -34,6 +34,7 @@
 #include "core/platform/SqlDatabase.h"
 #include "core/smartlists/DrawnArea.h"
 #include "core/smartlists/SmartListManager.h"
+#include "workspace/ImageCommands.h"
 #include "workspace/WhatChangedCommands.h"
 #include "workspace/CacheListFill.h"
 #include "workspace/CacheListModel.h"
@@ -469,17 +470,19 @@ Outcome addToList(Library &library, const QStringList &codes, const QString &lis
 
 Outcome copyToLibrary(Library &source, Library &target, const QStringList &codes)
 {
-    return copiedToLibrary(target.settings().name, LibraryCopy::copyCaches(source, target, codes));
+    return copiedToLibrary(target.settings().name, LibraryCopy::copyCaches(source, target, codes),
+                           ImageCommands::notCopied(source));
 }
 
-Outcome copiedToLibrary(const QString &name, const LibraryCopy::Result &r)
+Outcome copiedToLibrary(const QString &name, const LibraryCopy::Result &r, const QString &imagesNote)
 {
     if (!r.ok)
         return Outcome::failure(QCoreApplication::translate("Commands", "The caches were not copied to %1.").arg(name)
                                 + QLatin1Char('\n') + r.message);
     return Outcome::doneWith(QCoreApplication::translate("Commands", "%1 copied to %2: %3 new, %4 refreshed.")
                                  .arg(cachesCounted(r.added + r.refreshed), name, QString::number(r.added),
-                                      QString::number(r.refreshed)));
+                                      QString::number(r.refreshed))
+                             + (imagesNote.isEmpty() ? QString() : QLatin1Char(' ') + imagesNote));
 }
 
 Outcome undo(Library &library)

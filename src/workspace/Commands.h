@@ -157,7 +157,7 @@ Outcome addToList(Library &library, const QStringList &codes, const QString &lis
 Outcome copyToLibrary(Library &source, Library &target, const QStringList &codes);
 // What a copy into the library named `name` did, as an outcome (the windows
 // run a large copy as a job and show this when it ends).
-Outcome copiedToLibrary(const QString &name, const LibraryCopy::Result &result);
+Outcome copiedToLibrary(const QString &name, const LibraryCopy::Result &result, const QString &imagesNote = QString());
 Outcome undo(Library &library);
 Outcome redo(Library &library);
 

@@ -1,14 +1,17 @@
 #include "workspace/ImageCommands.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocale>
+#include <QTimer>
 
 #include "core/Library.h"
+#include "core/platform/EndingSignals.h"
 #include "core/images/ImageStore.h"
 #include "settings/Preferences.h"
 #include "workspace/ImageFetchJob.h"
@@ -16,8 +19,6 @@
 namespace ImageCommands {
 
 namespace {
-
-QString tr(const char *text) { return QCoreApplication::translate("ImageCommands", text); }
 
 QString megabytes(qint64 bytes)
 {
@@ -86,8 +87,8 @@ StoreSize storeSize(Library &library)
 QString sizeText(const StoreSize &size)
 {
     if (size.images == 1)
-        return tr("1 image, %1 MB").arg(megabytes(size.bytes));
-    return tr("%1 images, %2 MB").arg(size.images).arg(megabytes(size.bytes));
+        return QCoreApplication::translate("ImageCommands", "1 image, %1 MB").arg(megabytes(size.bytes));
+    return QCoreApplication::translate("ImageCommands", "%1 images, %2 MB").arg(size.images).arg(megabytes(size.bytes));
 }
 
 Outcome emptyStore(Library &library)
@@ -97,7 +98,24 @@ Outcome emptyStore(Library &library)
     QString problem;
     if (!store.empty(&problem))
         return Outcome::failure(problem);
-    return Outcome::doneWith(tr("The image store is empty (%1 dropped).").arg(sizeText(before)));
+    return Outcome::doneWith(QCoreApplication::translate("ImageCommands", "The image store is empty (%1 dropped).").arg(sizeText(before)));
+}
+
+QString notInTheBackup(Library &library)
+{
+    const StoreSize size = storeSize(library);
+    if (size.images == 0)
+        return QString();
+    return QCoreApplication::translate("ImageCommands", "The images kept beside the library (%1, in %2) are not in the backup: they are fetched again when "
+              "needed.")
+        .arg(sizeText(size), QDir::toNativeSeparators(size.folder));
+}
+
+QString notCopied(Library &library)
+{
+    if (storeSize(library).images == 0)
+        return QString();
+    return QCoreApplication::translate("ImageCommands", "Their kept images stay with this library: fetch them there when needed.");
 }
 
 std::unique_ptr<ImageFetchJob> fetchCache(Library &library, const QString &code, const Options &options, QObject *parent)
@@ -137,16 +155,16 @@ Outcome printed(const Report &report, bool json)
     if (!report.problem.isEmpty() && report.caches == 0)
         return out;
     QStringList lines;
-    lines << tr("Caches: %1, the images they name: %2").arg(report.caches).arg(report.images);
-    lines << tr("Fetched: %1 (%2 MB)").arg(report.fetched).arg(megabytes(report.bytes));
-    lines << tr("Kept before: %1").arg(report.kept);
+    lines << QCoreApplication::translate("ImageCommands", "Caches: %1, the images they name: %2").arg(report.caches).arg(report.images);
+    lines << QCoreApplication::translate("ImageCommands", "Fetched: %1 (%2 MB)").arg(report.fetched).arg(megabytes(report.bytes));
+    lines << QCoreApplication::translate("ImageCommands", "Kept before: %1").arg(report.kept);
     if (report.files > 0)
-        lines << tr("Files of this machine: %1").arg(report.files);
-    lines << tr("Failed: %1").arg(report.failed.size());
+        lines << QCoreApplication::translate("ImageCommands", "Files of this machine: %1").arg(report.files);
+    lines << QCoreApplication::translate("ImageCommands", "Failed: %1").arg(report.failed.size());
     for (const Failure &f : report.failed)
         lines << QStringLiteral("  %1 %2: %3").arg(f.code, f.address, f.why);
     if (report.cancelled)
-        lines << tr("Cancelled: what was fetched is kept; run it again to go on.");
+        lines << QCoreApplication::translate("ImageCommands", "Cancelled: what was fetched is kept; run it again to go on.");
     out.summary = lines.join(QLatin1Char('\n'));
     return out;
 }
@@ -156,6 +174,13 @@ Outcome images(Library &library, const QString &listName, bool json, const Optio
     const auto job = fetchList(library, listName, options);
     QEventLoop loop;
     QObject::connect(job.get(), &ImageFetchJob::finished, &loop, &QEventLoop::quit);
+    // A session ending (SIGTERM, SIGHUP) cancels the fetch: what came is kept.
+    QTimer ending;
+    QObject::connect(&ending, &QTimer::timeout, job.get(), [&job] {
+        if (EndingSignals::arrived() != 0)
+            job->cancel();
+    });
+    ending.start(200);
     job->start();
     if (job->isRunning() || !job->report().problem.isEmpty())
         loop.exec();

@@ -62,6 +62,14 @@ QString sizeText(const StoreSize &size);
 // Drops every kept image of the library's store; the library stays as it is.
 Outcome emptyStore(Library &library);
 
+// The store is a cache of the web beside the library, not the library: a
+// backup copies the library alone, and Copy to Library copies caches, not
+// their kept images (both are fetched again from the listings when needed);
+// the exchange carries none of it. What a backup's or a copy's outcome adds
+// when the library's store holds images (empty when it holds none).
+QString notInTheBackup(Library &library);
+QString notCopied(Library &library);
+
 // What a fetch did.
 struct Failure {
     QString code;      // the first cache whose listing names it

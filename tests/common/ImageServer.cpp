@@ -13,6 +13,7 @@
 struct ImageServer::Shared {
     mutable QMutex mutex;
     QHash<QString, Route> routes;
+    std::function<Route(const QString &path)> otherwise;
     QHash<QString, int> requests;
     int total = 0;
     int open = 0, peak = 0;
@@ -94,6 +95,8 @@ private:
             m_shared->total += 1;
             if (m_shared->routes.contains(path))
                 route = m_shared->routes.value(path);
+            else if (m_shared->otherwise)
+                route = m_shared->otherwise(path);
         }
         if (route.never)
             return;
@@ -254,6 +257,12 @@ void ImageServer::image(const QString &path, const QByteArray &bytes)
     r.body = bytes;
     r.type = typeOf(bytes);
     route(path, r);
+}
+
+void ImageServer::otherwise(std::function<Route(const QString &path)> make)
+{
+    QMutexLocker lock(&m_shared->mutex);
+    m_shared->otherwise = std::move(make);
 }
 
 int ImageServer::requests(const QString &path) const

@@ -5,6 +5,7 @@
 #include <QMap>
 #include <QSslCertificate>
 #include <QString>
+#include <functional>
 #include <memory>
 
 // An HTTP (or HTTPS) server on 127.0.0.1 for the tests of image fetching,
@@ -40,6 +41,9 @@ public:
     void route(const QString &path, const Route &route);
     // An image served at the path (200, its type from its first bytes).
     void image(const QString &path, const QByteArray &bytes);
+    // The answer of a path no route names, made when it is asked for (on the
+    // server's thread); without it such a path answers 404.
+    void otherwise(std::function<Route(const QString &path)> make);
 
     // Requests of the path so far, of all paths.
     int requests(const QString &path) const;

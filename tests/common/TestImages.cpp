@@ -1,6 +1,7 @@
 #include "TestImages.h"
 
 #include <QtEndian>
+#include <cmath>
 #include <zlib.h>
 
 namespace TestImages {
@@ -66,11 +67,11 @@ QByteArray pngWith(int w, int h, const QByteArray &idat)
 
 } // namespace
 
-QByteArray png(int w, int h, bool noise)
+QByteArray png(int w, int h, bool noise, quint32 seed0)
 {
     QByteArray raw;
     raw.reserve((w * 3 + 1) * h);
-    quint32 seed = 0x12345678u ^ quint32(w * 31 + h);
+    quint32 seed = 0x12345678u ^ quint32(w * 31 + h) ^ (seed0 * 2654435761u);
     for (int y = 0; y < h; ++y) {
         raw.append('\0');
         for (int x = 0; x < w; ++x) {
@@ -89,10 +90,10 @@ QByteArray png(int w, int h, bool noise)
     return pngWith(w, h, deflated(raw, noise ? 0 : 6));
 }
 
-QByteArray pngOfSize(int bytes)
+QByteArray pngOfSize(int bytes, quint32 seed)
 {
     const int side = std::max(1, int(std::sqrt(double(bytes) / 3.0)));
-    return png(side, side, true);
+    return png(side, side, true, seed);
 }
 
 QByteArray pngBomb(int w, int h)

@@ -11,9 +11,9 @@ namespace TestImages {
 
 // A PNG of w x h pixels (RGB); `noise` fills it with pseudo-random pixels
 // stored uncompressed, so its size is about 3 x w x h bytes.
-QByteArray png(int w, int h, bool noise = false);
-// A PNG of noise of about `bytes` bytes.
-QByteArray pngOfSize(int bytes);
+QByteArray png(int w, int h, bool noise = false, quint32 seed = 0);
+// A PNG of noise of about `bytes` bytes; another `seed`, other pixels.
+QByteArray pngOfSize(int bytes, quint32 seed = 0);
 // A PNG whose header says w x h while it holds a few bytes (an image bomb).
 QByteArray pngBomb(int w, int h);
 // A grey baseline JPEG of w x h pixels.

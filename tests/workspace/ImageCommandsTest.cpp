@@ -14,6 +14,7 @@
 #include "ImageServer.h"
 #include "TestImages.h"
 #include "core/Library.h"
+#include "workspace/BackupCommands.h"
 #include "workspace/ImageCommands.h"
 #include "workspace/ImageFetchJob.h"
 
@@ -92,6 +93,20 @@ TEST_F(ImageCommandsTest, AListsImagesAreKeptAndShownAgainWithTheServerGone)
     EXPECT_TRUE(again.summary.contains("Kept before: 3")) << again.summary.toStdString();
     EXPECT_TRUE(again.summary.contains("Failed: 1")) << again.summary.toStdString();
 
+    // A backup and a copy to another library say that the kept images stay behind.
+    const Outcome backup = BackupCommands::backUp(lib(), home() + "/backup.rsd");
+    EXPECT_TRUE(backup.summary.contains("are not in the backup")) << backup.summary.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(home() + "/backup.rsd.images"));
+    LibrarySettings travelSettings = testSettings();
+    travelSettings.name = "Travel";
+    Library::Opened travel = Library::open(home() + "/Travel.rsd", travelSettings);
+    ASSERT_TRUE(travel) << travel.text.toStdString();
+    const Outcome copied = Commands::copyToLibrary(lib(), *travel.library, {"GCIMG1"});
+    EXPECT_TRUE(copied.summary.endsWith("Their kept images stay with this library: fetch them there when needed."))
+        << copied.summary.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(home() + "/Travel.rsd.images"));
+
+    const QByteArray beforeEmptying = libraryBytes();   // (a backup may have moved the log into the file)
     const ImageCommands::StoreSize size = ImageCommands::storeSize(lib());
     EXPECT_EQ(size.images, 3);
     EXPECT_EQ(size.bytes, bridge.size() + spoiler.size() + log.size());
@@ -100,7 +115,7 @@ TEST_F(ImageCommandsTest, AListsImagesAreKeptAndShownAgainWithTheServerGone)
     EXPECT_EQ(ImageCommands::storeSize(lib()).bytes, 0);
     EXPECT_TRUE(ImageCommands::keptFile(lib(), server.url("/bridge.png")).isEmpty());
     EXPECT_FALSE(QFileInfo::exists(ImageCommands::storeFolder(lib())));
-    EXPECT_EQ(libraryBytes(), before);
+    EXPECT_EQ(libraryBytes(), beforeEmptying);
 }
 
 TEST_F(ImageCommandsTest, TheListFetchResumesAfterCancelWithoutFetchingAKeptImageAgain)

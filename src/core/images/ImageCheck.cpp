@@ -20,9 +20,7 @@ quint32 le32(const QByteArray &b, qsizetype at)
 }
 quint16 le16(const QByteArray &b, qsizetype at) { return quint16(quint8(b[at]) | (quint8(b[at + 1]) << 8)); }
 
-QString tr(const char *text) { return QCoreApplication::translate("ImageCheck", text); }
-
-QString cutShort() { return tr("the image is cut short"); }
+QString cutShort() { return QCoreApplication::translate("ImageCheck", "the image is cut short"); }
 
 // The last `span` bytes hold `marker` (a few bytes of padding after an end marker are usual).
 bool endsWith(const QByteArray &b, QByteArrayView marker, qsizetype span)
@@ -40,7 +38,7 @@ std::optional<Facts> png(const QByteArray &b, QString *why)
     Facts f{QStringLiteral("png"), QStringLiteral("image/png"), 0, 0};
     const quint32 w = be32(b, 16), h = be32(b, 20);
     if (w == 0 || h == 0 || w > 0x7fffffffU || h > 0x7fffffffU) {
-        *why = tr("the image's header gives no size");
+        *why = QCoreApplication::translate("ImageCheck", "the image's header gives no size");
         return std::nullopt;
     }
     f.width = int(std::min<quint32>(w, 0x7fffffff));
@@ -58,7 +56,7 @@ std::optional<Facts> jpeg(const QByteArray &b, QString *why)
     qsizetype at = 2;
     while (at + 4 <= b.size()) {
         if (quint8(b[at]) != 0xFF) {
-            *why = tr("the image's header is damaged");
+            *why = QCoreApplication::translate("ImageCheck", "the image's header is damaged");
             return std::nullopt;
         }
         const quint8 marker = quint8(b[at + 1]);
@@ -72,7 +70,7 @@ std::optional<Facts> jpeg(const QByteArray &b, QString *why)
         }
         const quint16 length = be16(b, at + 2);
         if (length < 2) {
-            *why = tr("the image's header is damaged");
+            *why = QCoreApplication::translate("ImageCheck", "the image's header is damaged");
             return std::nullopt;
         }
         const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
@@ -88,7 +86,7 @@ std::optional<Facts> jpeg(const QByteArray &b, QString *why)
         at += 2 + length;
     }
     if (f.width == 0 || f.height == 0) {
-        *why = at + 4 > b.size() ? cutShort() : tr("the image's header gives no size");
+        *why = at + 4 > b.size() ? cutShort() : QCoreApplication::translate("ImageCheck", "the image's header gives no size");
         return std::nullopt;
     }
     if (!endsWith(b, "\xFF\xD9", 64)) {
@@ -106,7 +104,7 @@ std::optional<Facts> gif(const QByteArray &b, QString *why)
     }
     Facts f{QStringLiteral("gif"), QStringLiteral("image/gif"), le16(b, 6), le16(b, 8)};
     if (f.width == 0 || f.height == 0) {
-        *why = tr("the image's header gives no size");
+        *why = QCoreApplication::translate("ImageCheck", "the image's header gives no size");
         return std::nullopt;
     }
     if (!endsWith(b, ";", 16)) {
@@ -136,7 +134,7 @@ std::optional<Facts> webp(const QByteArray &b, QString *why)
         f.height = le16(b, 28) & 0x3FFF;
     }
     if (f.width == 0 || f.height == 0) {
-        *why = tr("the image's header gives no size");
+        *why = QCoreApplication::translate("ImageCheck", "the image's header gives no size");
         return std::nullopt;
     }
     return f;
@@ -152,7 +150,7 @@ std::optional<Facts> bmp(const QByteArray &b, QString *why)
     Facts f{QStringLiteral("bmp"), QStringLiteral("image/bmp"), int(std::min<qint64>(std::abs(w), 0x7fffffff)),
             int(std::min<qint64>(std::abs(h), 0x7fffffff))};
     if (f.width == 0 || f.height == 0) {
-        *why = tr("the image's header gives no size");
+        *why = QCoreApplication::translate("ImageCheck", "the image's header gives no size");
         return std::nullopt;
     }
     return f;
@@ -171,13 +169,13 @@ std::optional<Facts> svg(const QByteArray &b, QString *why)
     const QString text = QString::fromUtf8(b.left(4 * 1024 * 1024));
     // An entity declared in the document can grow it without end; a listing's drawing needs none.
     if (text.contains(QLatin1String("<!ENTITY"), Qt::CaseInsensitive)) {
-        *why = tr("the drawing declares entities");
+        *why = QCoreApplication::translate("ImageCheck", "the drawing declares entities");
         return std::nullopt;
     }
     static const QRegularExpression root(QStringLiteral("<svg\\b([^>]*)>"), QRegularExpression::CaseInsensitiveOption);
     const auto m = root.match(text);
     if (!m.hasMatch()) {
-        *why = tr("this is no image");
+        *why = QCoreApplication::translate("ImageCheck", "this is no image");
         return std::nullopt;
     }
     const bool closed = m.captured(1).trimmed().endsWith(QLatin1Char('/'))
@@ -265,9 +263,9 @@ std::optional<Facts> check(const QByteArray &bytes, QString *why, qint64 mostPix
     else if (kind == QLatin1String("svg"))
         f = svg(bytes, &reason);
     else
-        reason = bytes.isEmpty() ? tr("the answer is empty") : tr("this is no image");
+        reason = bytes.isEmpty() ? QCoreApplication::translate("ImageCheck", "the answer is empty") : QCoreApplication::translate("ImageCheck", "this is no image");
     if (f && qint64(f->width) * qint64(f->height) > mostPixels) {
-        reason = tr("the image is too large to show (%1 x %2 pixels)").arg(f->width).arg(f->height);
+        reason = QCoreApplication::translate("ImageCheck", "the image is too large to show (%1 x %2 pixels)").arg(f->width).arg(f->height);
         return std::nullopt;
     }
     return f;

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <sqlite3.h>
 
 #include "core/platform/CheckedFile.h"
 #include "core/platform/SqlDatabase.h"
@@ -12,8 +13,6 @@
 namespace {
 
 const char *const kIndexName = "index.sqlite";
-
-QString tr(const char *text) { return QCoreApplication::translate("ImageStore", text); }
 
 QString stamp(const QDateTime &when) { return when.toUTC().toString(Qt::ISODateWithMs); }
 QDateTime when(const QString &stamp) { return QDateTime::fromString(stamp, Qt::ISODateWithMs); }
@@ -52,7 +51,7 @@ SqlDatabase *ImageStore::index(bool make, QString *problem)
         return nullptr;
     if (!there && !QDir().mkpath(m_folder)) {
         if (problem)
-            *problem = tr("The folder %1 cannot be made.").arg(QDir::toNativeSeparators(m_folder));
+            *problem = QCoreApplication::translate("ImageStore", "The folder %1 cannot be made.").arg(QDir::toNativeSeparators(m_folder));
         return nullptr;
     }
     auto db = std::make_unique<SqlDatabase>();
@@ -68,11 +67,16 @@ SqlDatabase *ImageStore::index(bool make, QString *problem)
                             &error)
         || !db->commit()) {
         if (problem)
-            *problem = tr("The image store %1 cannot be opened: %2")
+            *problem = QCoreApplication::translate("ImageStore", "The image store %1 cannot be opened: %2")
                            .arg(QDir::toNativeSeparators(file), error.isEmpty() ? db->errorMessage() : error);
         return nullptr;
     }
+    // The index of a cache: a commit need not wait for the disk (the log is
+    // synced at its checkpoints). A power cut may forget the last images kept,
+    // never keep a row of a file that is not whole: each file is synced and in
+    // place before its row is written.
     m_db = std::move(db);
+    sqlite3_exec(m_db->handle(), "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
     return m_db.get();
 }
 
@@ -130,14 +134,15 @@ bool ImageStore::keep(const QString &address, const QByteArray &bytes, const Ima
     const QString relative = hash.left(2) + QLatin1Char('/') + hash + ImageCheck::endingOf(facts.type);
     const QString file = pathOf(relative);
     const QFileInfo there(file);
+    const bool named = fileIsNamed(*db, relative);   // by another address already
     if (!(there.isFile() && there.size() == bytes.size())) {
         if (!QDir().mkpath(pathOf(hash.left(2)))) {
-            why = tr("The folder %1 cannot be made.").arg(QDir::toNativeSeparators(pathOf(hash.left(2))));
+            why = QCoreApplication::translate("ImageStore", "The folder %1 cannot be made.").arg(QDir::toNativeSeparators(pathOf(hash.left(2))));
             return false;
         }
         QString reason;
         if (!CheckedFile::save(file, bytes, &reason)) {
-            why = tr("The image cannot be kept in %1: %2").arg(QDir::toNativeSeparators(m_folder), reason);
+            why = QCoreApplication::translate("ImageStore", "The image cannot be kept in %1: %2").arg(QDir::toNativeSeparators(m_folder), reason);
             return false;
         }
     }
@@ -162,18 +167,17 @@ bool ImageStore::keep(const QString &address, const QByteArray &bytes, const Ima
     q->bindInt(6, facts.height);
     q->bindText(7, stamp(now));
     if (!q->exec() || !db->commit()) {
-        why = tr("The image store cannot be written: %1").arg(db->errorMessage());
+        why = QCoreApplication::translate("ImageStore", "The image store cannot be written: %1").arg(db->errorMessage());
         db->rollback();
         return false;
     }
     q.reset();
-    if (!before.isEmpty() && before != relative) {
-        auto other = db->prepare(QStringLiteral("select 1 from images where file=?1"));
-        if (other && other->isValid()) {
-            other->bindText(1, before);
-            if (!other->next())
-                QFile::remove(pathOf(before));
-        }
+    if (m_knownSize >= 0 && !named && before != relative)
+        m_knownSize += bytes.size();
+    if (!before.isEmpty() && before != relative && !fileIsNamed(*db, before)) {
+        const qint64 gone = QFileInfo(pathOf(before)).size();
+        if (QFile::remove(pathOf(before)) && m_knownSize >= 0)
+            m_knownSize -= gone;
     }
     trim(address);
     return true;
@@ -197,13 +201,28 @@ bool ImageStore::dropRow(const QString &address)
     if (!del->exec() || !db->commit())
         return false;
     del.reset();
-    auto other = db->prepare(QStringLiteral("select 1 from images where file=?1"));
-    if (!file.isEmpty() && other && other->isValid()) {
-        other->bindText(1, file);
-        if (!other->next())
-            QFile::remove(pathOf(file));
+    if (!file.isEmpty() && !fileIsNamed(*db, file)) {
+        const qint64 gone = QFileInfo(pathOf(file)).size();
+        if (QFile::remove(pathOf(file)) && m_knownSize >= 0)
+            m_knownSize -= gone;
     }
     return true;
+}
+
+bool ImageStore::fileIsNamed(SqlDatabase &db, const QString &relative)
+{
+    auto q = db.prepare(QStringLiteral("select 1 from images where file=?1 limit 1"));
+    if (!q || !q->isValid())
+        return false;
+    q->bindText(1, relative);
+    return q->next();
+}
+
+qint64 ImageStore::knownSize()
+{
+    if (m_knownSize < 0)
+        m_knownSize = size();
+    return m_knownSize;
 }
 
 qint64 ImageStore::size()
@@ -229,7 +248,7 @@ int ImageStore::trim(const QString &spare)
     if (m_cap <= 0)
         return 0;
     int dropped = 0;
-    while (size() > m_cap) {
+    while (knownSize() > m_cap) {
         SqlDatabase *db = index(false);
         if (!db)
             break;
@@ -259,6 +278,7 @@ bool ImageStore::empty(QString *problem)
     if (m_db)
         m_db->close();
     m_db.reset();
+    m_knownSize = -1;
     QStringList left;
     const auto remove = [&left](const QString &path) {
         if (QFileInfo(path).exists() || QFileInfo(path).isSymLink())
@@ -283,7 +303,7 @@ bool ImageStore::empty(QString *problem)
     QDir().rmdir(m_folder);
     if (!left.isEmpty()) {
         if (problem)
-            *problem = tr("Files of the image store could not be removed (%1), among them %2.")
+            *problem = QCoreApplication::translate("ImageStore", "Files of the image store could not be removed (%1), among them %2.")
                            .arg(left.size())
                            .arg(QDir::toNativeSeparators(left.first()));
         return false;

@@ -80,9 +80,14 @@ private:
     // The index, opened (and, when `make`, made) on first use; null when there is none.
     SqlDatabase *index(bool make, QString *problem = nullptr);
     bool dropRow(const QString &address);
+    // The size as this object last counted it and followed its own changes
+    // since (the cap's measure: counted once, not at every image kept).
+    qint64 knownSize();
+    bool fileIsNamed(SqlDatabase &db, const QString &relative);
     QString pathOf(const QString &relative) const;
 
     QString m_folder;
     qint64 m_cap = 0;
+    qint64 m_knownSize = -1;   // -1: not counted yet
     std::unique_ptr<SqlDatabase> m_db;
 };

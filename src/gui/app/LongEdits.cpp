@@ -9,6 +9,7 @@
 #include "core/platform/CooperativeJob.h"
 #include "gui/library/SheetWork.h"
 #include "workspace/Commands.h"
+#include "workspace/ImageCommands.h"
 
 namespace LongEdits {
 
@@ -72,6 +73,7 @@ void copyToLibrary(Library &source, std::unique_ptr<Library> target, const QStri
         return;
     }
     // The target lives until the copy has ended, then it closes.
+    const QString imagesNote = ImageCommands::notCopied(source);
     Library *other = target.release();
     LibraryCopy::CopyJob *job = Commands::copyJob(source, *other, codes);
     g_running = job;
@@ -80,13 +82,13 @@ void copyToLibrary(Library &source, std::unique_ptr<Library> target, const QStri
             j->cancel();
     });
     // Heard after the job's own turn has ended, so both can go.
-    QObject::connect(job, &CooperativeJob::finished, QCoreApplication::instance(), [job, other, name, ended] {
+    QObject::connect(job, &CooperativeJob::finished, QCoreApplication::instance(), [job, other, name, ended, imagesNote] {
         hideSheet(CopyOwner);
         const LibraryCopy::Result r = job->result();
         delete job;
         delete other;
         if (!r.cancelled)
-            ended(Commands::copiedToLibrary(name, r));
+            ended(Commands::copiedToLibrary(name, r, imagesNote));
     }, Qt::QueuedConnection);
     job->run();
 }
