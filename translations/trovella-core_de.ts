@@ -946,6 +946,65 @@ Der Export wurde abgebrochen.</translation>
     </message>
 </context>
 <context>
+    <name>DrivePhotoCommands</name>
+    <message>
+        <source>%1 photo</source>
+        <translation>%1 Foto</translation>
+    </message>
+    <message>
+        <source>%1 photos</source>
+        <translation>%1 Fotos</translation>
+    </message>
+    <message>
+        <source>%1 MB</source>
+        <translation>%1 MB</translation>
+    </message>
+    <message>
+        <source>The photos were stopped after %1.</source>
+        <translation>Die Fotos wurden nach %1 angehalten.</translation>
+    </message>
+    <message>
+        <source>The photos stopped after %1:</source>
+        <translation>Die Fotos endeten nach %1:</translation>
+    </message>
+    <message>
+        <source>the drive is full.</source>
+        <translation>das Laufwerk ist voll.</translation>
+    </message>
+    <message>
+        <source>%1 in Garmin/GeocachePhotos.</source>
+        <translation>%1 in Garmin/GeocachePhotos.</translation>
+    </message>
+    <message>
+        <source>%1 not written</source>
+        <translation>%1 nicht geschrieben</translation>
+    </message>
+    <message>
+        <source>%1 over the budget of %2 (%3)</source>
+        <translation>%1 über dem Rahmen von %2 (%3)</translation>
+    </message>
+    <message>
+        <source>%1 not JPEG, which the Garmin does not show</source>
+        <translation>%1 nicht JPEG, das das Garmin nicht zeigt</translation>
+    </message>
+    <message>
+        <source>%1 that could not be read</source>
+        <translation>%1 nicht lesbar</translation>
+    </message>
+    <message>
+        <source>%1 of caches whose code names no folder</source>
+        <translation>%1 von Caches, deren Code keinen Ordner benennen kann</translation>
+    </message>
+    <message>
+        <source>Left out: %1.</source>
+        <translation>Ausgelassen: %1.</translation>
+    </message>
+    <message>
+        <source>Removed: %1 of caches this send no longer carries.</source>
+        <translation>Entfernt: %1 von Caches, die dieses Senden nicht mehr enthält.</translation>
+    </message>
+</context>
+<context>
     <name>DueIndexes</name>
     <message>
         <source>Making the indexes an earlier version lacked</source>
@@ -1918,6 +1977,13 @@ Die Caches stehen in der Liste „%1“.</translation>
     <message>
         <source>The file could not be written.</source>
         <translation>Die Datei konnte nicht geschrieben werden.</translation>
+    </message>
+</context>
+<context>
+    <name>GarminPhotos</name>
+    <message>
+        <source>The drive is full.</source>
+        <translation>Das Laufwerk ist voll.</translation>
     </message>
 </context>
 <context>

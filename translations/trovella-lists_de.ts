@@ -215,6 +215,26 @@ Would you like to limit export to 200?</source>
         <translation>Magellans unterstützen höchstens 200 Caches.
 Export auf 200 begrenzen?</translation>
     </message>
+    <message>
+        <source>Photos</source>
+        <translation>Fotos</translation>
+    </message>
+    <message>
+        <source>Up to:</source>
+        <translation>Bis zu:</translation>
+    </message>
+    <message>
+        <source> MB</source>
+        <translation> MB</translation>
+    </message>
+    <message>
+        <source>Sends the photos of the caches kept on this computer too (JPEG only) into Garmin/GeocachePhotos, where the Garmin shows them with the cache; spoilers apart.</source>
+        <translation>Sendet auch die auf diesem Computer aufbewahrten Fotos der Caches (nur JPEG) nach Garmin/GeocachePhotos, wo das Garmin sie beim Cache zeigt; Spoiler getrennt.</translation>
+    </message>
+    <message>
+        <source>The most the photos take on the Garmin: spoilers first, then the others in the list&apos;s order; a photo that does not fit is left out.</source>
+        <translation>Wie viel Platz die Fotos auf dem Garmin höchstens belegen: zuerst die Spoiler, dann die übrigen in der Reihenfolge der Liste; ein Foto, das nicht mehr passt, wird ausgelassen.</translation>
+    </message>
 </context>
 <context>
     <name>ExportManager</name>

@@ -942,6 +942,49 @@ Die korrigierten Koordinaten gehen dabei verloren.</translation>
     </message>
 </context>
 <context>
+    <name>frmFetchImages</name>
+    <message>
+        <source>Fetch Images for List</source>
+        <translation>Bilder der Liste holen</translation>
+    </message>
+    <message>
+        <source>Images that could not be fetched are named here, each with why.</source>
+        <translation>Bilder, die sich nicht holen ließen, stehen hier, jedes mit dem Grund.</translation>
+    </message>
+    <message>
+        <source>Fetch</source>
+        <translation>Holen</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Schließen</translation>
+    </message>
+    <message>
+        <source>List: %1</source>
+        <translation>Liste: %1</translation>
+    </message>
+    <message>
+        <source>Reading the listings...</source>
+        <translation>Die Listings werden gelesen...</translation>
+    </message>
+    <message>
+        <source>%1 caches name %2 images: %3 fetched now (%4 MB), %5 kept before, %6 failed.</source>
+        <translation>%1 Caches nennen %2 Bilder: %3 jetzt geholt (%4 MB), %5 schon aufbewahrt, %6 misslungen.</translation>
+    </message>
+    <message>
+        <source>%1 are files of this computer.</source>
+        <translation>%1 sind Dateien dieses Computers.</translation>
+    </message>
+    <message>
+        <source>Cancelled: what was fetched is kept; Fetch goes on from there.</source>
+        <translation>Abgebrochen: Was geholt wurde, bleibt aufbewahrt; Holen macht dort weiter.</translation>
+    </message>
+</context>
+<context>
     <name>frmGPSConvert</name>
     <message>
         <source>The number is too large to convert.</source>
@@ -1048,6 +1091,41 @@ Die korrigierten Koordinaten gehen dabei verloren.</translation>
     <message>
         <source>Select the caches to ignore in the main window&apos;s list first.</source>
         <translation>Wähle zuerst in der Liste des Hauptfensters die Caches aus, die ignoriert werden sollen.</translation>
+    </message>
+</context>
+<context>
+    <name>frmImageStore</name>
+    <message>
+        <source>Image Store</source>
+        <translation>Bildspeicher</translation>
+    </message>
+    <message>
+        <source>Empty Store</source>
+        <translation>Speicher leeren</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Schließen</translation>
+    </message>
+    <message>
+        <source>No library is open.</source>
+        <translation>Keine Bibliothek ist geöffnet.</translation>
+    </message>
+    <message>
+        <source>The pictures kept for this library: %1.</source>
+        <translation>Die für diese Bibliothek aufbewahrten Bilder: %1.</translation>
+    </message>
+    <message>
+        <source>Kept in %1, beside the library; the library itself holds none of them.</source>
+        <translation>Aufbewahrt in %1, neben der Bibliothek; die Bibliothek selbst enthält keines davon.</translation>
+    </message>
+    <message>
+        <source>Empty the image store?</source>
+        <translation>Den Bildspeicher leeren?</translation>
+    </message>
+    <message>
+        <source>Every picture kept for this library is thrown away; they can be fetched again. The library&apos;s caches, notes and finds stay as they are.</source>
+        <translation>Jedes für diese Bibliothek aufbewahrte Bild wird weggeworfen; die Bilder lassen sich wieder holen. Die Caches, Notizen und Funde der Bibliothek bleiben, wie sie sind.</translation>
     </message>
 </context>
 <context>

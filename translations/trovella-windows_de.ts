@@ -320,6 +320,22 @@
         <source>Images</source>
         <translation>Bilder</translation>
     </message>
+    <message>
+        <source>Not fetched</source>
+        <translation>Nicht geholt</translation>
+    </message>
+    <message>
+        <source>This listing has pictures that are not kept on this computer. Fetch a listing&apos;s pictures from the web whenever a cache is shown?</source>
+        <translation>Dieses Listing hat Bilder, die auf diesem Computer nicht aufbewahrt sind. Die Bilder eines Listings aus dem Web holen, sobald ein Cache gezeigt wird?</translation>
+    </message>
+    <message>
+        <source>Yes, when a cache is shown</source>
+        <translation>Ja, wenn ein Cache gezeigt wird</translation>
+    </message>
+    <message>
+        <source>No, only when I click Fetch</source>
+        <translation>Nein, nur wenn ich auf Holen klicke</translation>
+    </message>
 </context>
 <context>
     <name>DetailsSplitter</name>
@@ -871,6 +887,37 @@
         <source>Exchange Conflicts...</source>
         <translation>Austauschkonflikte...</translation>
     </message>
+    <message>
+        <source>Fetch Images for List...</source>
+        <translation>Bilder der Liste holen...</translation>
+    </message>
+    <message>
+        <source>Image Store...</source>
+        <translation>Bildspeicher...</translation>
+    </message>
+</context>
+<context>
+    <name>PanePictures</name>
+    <message>
+        <source>Picture not fetched</source>
+        <translation>Bild nicht geholt</translation>
+    </message>
+    <message>
+        <source>Fetching...</source>
+        <translation>Wird geholt...</translation>
+    </message>
+    <message>
+        <source>Loading...</source>
+        <translation>Wird geladen...</translation>
+    </message>
+    <message>
+        <source>This picture cannot be shown</source>
+        <translation>Dieses Bild lässt sich nicht zeigen</translation>
+    </message>
+    <message>
+        <source>Fetch</source>
+        <translation>Holen</translation>
+    </message>
 </context>
 <context>
     <name>Pellow1</name>
@@ -991,6 +1038,25 @@ Möchten Sie fortfahren?</translation>
     <message>
         <source>Files opened later with Trovella cannot be handed to this window (%1); each starts a Trovella of its own.</source>
         <translation>Später mit Trovella geöffnete Dateien können diesem Fenster nicht übergeben werden (%1); jede startet ein eigenes Trovella.</translation>
+    </message>
+</context>
+<context>
+    <name>PictureViewer</name>
+    <message>
+        <source>Picture</source>
+        <translation>Bild</translation>
+    </message>
+    <message>
+        <source>Picture: %1</source>
+        <translation>Bild: %1</translation>
+    </message>
+    <message>
+        <source>Loading...</source>
+        <translation>Wird geladen...</translation>
+    </message>
+    <message>
+        <source>This picture cannot be shown: %1</source>
+        <translation>Dieses Bild lässt sich nicht zeigen: %1</translation>
     </message>
 </context>
 <context>
@@ -1332,6 +1398,30 @@ Happy Caching!</translation>
     <message>
         <source>Choose the folder where your machines meet:</source>
         <translation>Wähle den Ordner, in dem sich deine Rechner treffen:</translation>
+    </message>
+    <message>
+        <source>Images</source>
+        <translation>Bilder</translation>
+    </message>
+    <message>
+        <source>Fetch a listing&apos;s images from the web:</source>
+        <translation>Die Bilder eines Listings aus dem Web holen:</translation>
+    </message>
+    <message>
+        <source>When a cache is shown</source>
+        <translation>Wenn ein Cache gezeigt wird</translation>
+    </message>
+    <message>
+        <source>Ask once</source>
+        <translation>Einmal fragen</translation>
+    </message>
+    <message>
+        <source>Never (only when I click Fetch)</source>
+        <translation>Nie (nur wenn ich auf Holen klicke)</translation>
+    </message>
+    <message>
+        <source>Images fetched are kept beside the library and shown from there without a network. Tools &gt; Image Store... says how much they take and empties it.</source>
+        <translation>Geholte Bilder werden neben der Bibliothek aufbewahrt und von dort ohne Netz gezeigt. Extras &gt; Bildspeicher... sagt, wie viel Platz sie brauchen, und leert ihn.</translation>
     </message>
 </context>
 </TS>

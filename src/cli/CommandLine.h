@@ -19,6 +19,9 @@ struct Options {
     bool templateGiven = false;  // --template given (solve: the coordinates)
     QStringList variables;      // --var NAME=VALUE, each as given
     QString drive;              // --drive: a Garmin drive's root
+    bool photos = false;        // --photos: send-drive writes the caches' kept photos too
+    int photoBudget = 100;      // --photo-budget: the most it writes of them, in MB (DrivePhotoCommands::DefaultBudget)
+    bool photoBudgetGiven = false;
     QString html;               // --html: where stats writes its page
     QString folder, machine;    // --folder, --machine: exchange's meeting folder and this machine's name
     bool conflicts = false;     // --conflicts

@@ -320,7 +320,7 @@ Outcome sendList(const Options &o, const QString &listName, const QString &drive
         return failure(noList(listName));
     return Commands::sendDrive(lib(), gpxOptions(o, listName, 0), drive,
                                o.format == QLatin1String("ggz") ? Commands::DriveFormat::Ggz : Commands::DriveFormat::Gpx,
-                               fileMoment());
+                               fileMoment(), DrivePhotoCommands::Ask{o.photos, o.photoBudget});
 }
 
 // compose's --template TYPE=TEXT, each a log type and its text; false (said) when one names no type.

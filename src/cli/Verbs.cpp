@@ -65,6 +65,18 @@ QString positive(Options &o, const QString &name, const QString &value)
     return QString();
 }
 
+// The photos' budget: whole megabytes within the bounds the window takes too.
+QString photoBudget(Options &o, const QString &name, const QString &value)
+{
+    bool ok = false;
+    const int v = value.toInt(&ok);
+    if (!ok || v < DrivePhotoCommands::MinBudget || v > DrivePhotoCommands::MaxBudget)
+        return notTaken(name, "a whole number of megabytes from 1 to 100000", value);
+    o.photoBudget = v;
+    o.photoBudgetGiven = true;
+    return QString();
+}
+
 // CODE,CODE,...: the codes in capitals.
 template <QStringList Options::*field>
 QString codes(Options &o, const QString &name, const QString &value)
@@ -256,8 +268,11 @@ QString exportNeeds(const Options &o)
 
 QString sendDriveNeeds(const Options &o)
 {
-    return o.format == QLatin1String("text") ? QStringLiteral("send-drive writes --format gpx or --format ggz, not text")
-                                             : QString();
+    if (o.format == QLatin1String("text"))
+        return QStringLiteral("send-drive writes --format gpx or --format ggz, not text");
+    if (o.photoBudgetGiven && !o.photos)
+        return QStringLiteral("send-drive takes --photo-budget with --photos");
+    return QString();
 }
 
 QString setNeeds(const Options &o)
@@ -440,26 +455,37 @@ Verb fieldNotesVerb()
 Verb sendDriveVerb()
 {
     return Verb("send-drive")
-        .line("send-drive [--list NAME] [--format gpx|ggz] [--drive PATH] [--long-names]")
+        .line("send-drive [--list NAME] [--format gpx|ggz] [--drive PATH] [--long-names] [--photos [--photo-budget MB]]")
         .told("send-drive")
         .does("Writes the list (All unless --list) as a GPX file named after the list (a list named "
               "\"week.gpx\" gives week.gpx) into the GPX folder of a Garmin that shows as a drive: the first "
               "one found among the mounted volumes, or the one whose root --drive names. With --format ggz it "
               "writes a Garmin GGZ file into Garmin/GGZ instead, and the caches' additional waypoints as a GPX "
               "file of waypoints beside the GPX files, as the window's send does. The caches sent are stamped "
-              "as exported, unless another Trovella has the library open.")
+              "as exported, unless another Trovella has the library open. With --photos the caches' images kept "
+              "on this machine follow into Garmin/GeocachePhotos, as the window's send writes them, and the last "
+              "line says how many went and how large, and what was left out.")
         .with({
             use("--list"),
             use("--format", "send-drive: gpx (the default) or ggz.", "gpx|ggz"),
             valueOption("--drive", "PATH", text<&Options::drive>, "The root of the Garmin drive to send to.")
                 .completes("dir"),
             use("--long-names"),
+            flagOption("--photos", flag<&Options::photos>,
+                       "send-drive writes the caches' kept images (JPEG) into Garmin/GeocachePhotos/<last character "
+                       "of the code>/<the one before>/<code>/, spoilers in Spoilers/ below it, named after their "
+                       "captions; its earlier photos of caches it no longer carries are removed."),
+            valueOption("--photo-budget", "MB", photoBudget,
+                        "send-drive --photos writes at most MB megabytes of photos (100 unless given): spoilers "
+                        "first, then the others in the list's order; a photo that does not fit is left out and counted."),
         })
         .checked(sendDriveNeeds)
         .calls(Calls::sendDrive)
         .example("Send the whole library to the Garmin mounted at /media/gps", {"trovella-cli send-drive --drive /media/gps"})
         .example("Send the list \"Weekend\" as a GGZ file to the first Garmin drive found",
-                 {"trovella-cli send-drive --list Weekend --format ggz"});
+                 {"trovella-cli send-drive --list Weekend --format ggz"})
+        .example("Send the list \"Weekend\" with at most 50 MB of its caches' photos",
+                 {"trovella-cli send-drive --list Weekend --photos --photo-budget 50"});
 }
 
 Verb solveVerb()

@@ -209,6 +209,8 @@ const std::vector<Entry> &entries()
         entry("GPXExportName", &S::prefGPXExportName, 0),
         entry("iPodNotes", &S::prefiPodNotes, false),
         entry("DriveGGZ", &S::prefDriveGGZ, false, Written::WhenSet),
+        entry("DrivePhotos", &S::prefDrivePhotos, false, Written::WhenSet),
+        entry("DrivePhotoBudget", &S::prefDrivePhotoBudget, 0, Written::WhenSet),
         entry("Owner", &S::prefOwner, QStringLiteral("Not Set")),
         entry("FinderId", &S::prefFinderId, QString(), Written::WhenSet),
         entry("Language", &S::prefLanguage, QString(), Written::WhenSet),

@@ -51,6 +51,11 @@ public:
     // GGZ" of the send dialog). Saved under "DriveGGZ" once chosen; a file
     // without it (an older one) gives GPX.
     bool prefDriveGGZ;
+    // A send to a Garmin drive writes the caches' kept photos too ("Photos" of
+    // the send dialog), at most prefDrivePhotoBudget megabytes of them (0: the
+    // usual budget). Saved under "DrivePhotos" and "DrivePhotoBudget" once chosen.
+    bool prefDrivePhotos;
+    int prefDrivePhotoBudget;
 
     // Home and owner
     double prefHomeLat;

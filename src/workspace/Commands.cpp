@@ -274,6 +274,22 @@ Outcome sentToDrive(const GarminDrive::Device &device, const GarminDrive::SendRe
     return Outcome::doneWith(summary);
 }
 
+Outcome sentToDrive(const GarminDriveSend &send, const DrivePhotoCommands::Ask &photos)
+{
+    Outcome out = sentToDrive(send.device(), send.result());
+    if (!send.photos())
+        return out;
+    const QString line = DrivePhotoCommands::summary(*send.photos(), photos);
+    if (!send.photos()->ok) {
+        out.done = false;
+        out.messages << out.summary + QLatin1Char('\n') + line;
+        out.summary.clear();
+        return out;
+    }
+    out.summary += QLatin1Char('\n') + line;
+    return out;
+}
+
 std::optional<GarminDrive::Device> driveFor(const QString &drive, const QString &preferredRoot, Outcome &refused)
 {
     if (!drive.isEmpty()) {
@@ -297,23 +313,27 @@ std::optional<GarminDrive::Device> driveFor(const QString &drive, const QString 
 
 std::unique_ptr<GarminDriveSend> driveSend(Library &library, const GarminDrive::Device &device,
                                            const GpxWriter::Options &options, const QString &name, DriveFormat format,
-                                           const QDateTime &now)
+                                           const QDateTime &now, const DrivePhotoCommands::Ask &photos)
 {
-    return std::make_unique<GarminDriveSend>(
+    auto send = std::make_unique<GarminDriveSend>(
         library, device, options, name,
         format == DriveFormat::Ggz ? GarminDriveSend::Kind::Ggz : GarminDriveSend::Kind::Gpx, now);
+    if (photos.send)
+        send->setPhotos([&library](const QStringList &codes) { return DrivePhotoCommands::photosOf(library, codes); },
+                        photos.budgetBytes());
+    return send;
 }
 
 Outcome sendDrive(Library &library, const GpxWriter::Options &options, const QString &drive, DriveFormat format,
-                  const QDateTime &now)
+                  const QDateTime &now, const DrivePhotoCommands::Ask &photos)
 {
     Outcome refused;
     const std::optional<GarminDrive::Device> device = driveFor(drive, QString(), refused);
     if (!device)
         return refused;
-    const std::unique_ptr<GarminDriveSend> send = driveSend(library, *device, options, options.listName, format, now);
+    const std::unique_ptr<GarminDriveSend> send = driveSend(library, *device, options, options.listName, format, now, photos);
     send->runToEnd();
-    return sentToDrive(*device, send->result());
+    return sentToDrive(*send, photos);
 }
 
 Outcome fieldNotes(Library &library, const QString &file, const QDateTime &now, const GarminDrive::Device *device)

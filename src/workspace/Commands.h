@@ -19,6 +19,7 @@
 #include "core/library/LibraryCopy.h"
 #include "core/library/LibraryManager.h"
 #include "core/solver/Solver.h"
+#include "workspace/DrivePhotoCommands.h"
 
 class GarminDriveSend;
 class HistoryStepJob;
@@ -98,6 +99,9 @@ Outcome exportTextFiles(Library &library, const QString &listName, const QString
 QString noDrive();
 // What a send to `device` did, as an outcome (a cancelled send is not done and says nothing).
 Outcome sentToDrive(const GarminDrive::Device &device, const GarminDrive::SendResult &result);
+// The same for a send that has ended, its photos' line after it when it carried
+// photos (DrivePhotoCommands::summary); a send whose photos failed is not done.
+Outcome sentToDrive(const GarminDriveSend &send, const DrivePhotoCommands::Ask &photos);
 // What a send to a Garmin drive writes: the program's GPX file into its GPX
 // folder, or a Garmin GGZ file into Garmin/GGZ.
 enum class DriveFormat { Gpx, Ggz };
@@ -109,12 +113,14 @@ std::optional<GarminDrive::Device> driveFor(const QString &drive, const QString 
 // `format` named after `name`, dated and stamped `now`: a job not yet
 // started, which run() sends while the event loop turns (the window, under
 // its progress sheet) and runToEnd() at once. sentToDrive says its result.
+// With `photos` asked, the caches' kept photos follow within their budget
+// (DrivePhotoCommands::photosOf).
 std::unique_ptr<GarminDriveSend> driveSend(Library &library, const GarminDrive::Device &device,
                                            const GpxWriter::Options &options, const QString &name, DriveFormat format,
-                                           const QDateTime &now);
+                                           const QDateTime &now, const DrivePhotoCommands::Ask &photos = {});
 // The whole send at once, of the options' list, to the drive driveFor(drive) finds.
 Outcome sendDrive(Library &library, const GpxWriter::Options &options, const QString &drive, DriveFormat format,
-                  const QDateTime &now);
+                  const QDateTime &now, const DrivePhotoCommands::Ask &photos = {});
 // The field notes in `file` read into the library; a file on a Garmin drive is
 // read within the drive (`device`).
 Outcome fieldNotes(Library &library, const QString &file, const QDateTime &now,

@@ -42,6 +42,9 @@
 #include "core/export/FieldNotes.h"
 #include "core/export/GarminDrive.h"
 #include "core/export/GgzExportJob.h"
+#include "core/images/ImageCheck.h"
+#include "core/images/ImageStore.h"
+#include "TestImages.h"
 #include "core/export/GpxExportJob.h"
 #include "core/export/TemplateExport.h"
 #include "core/library/DuplicateQuestion.h"
@@ -1358,6 +1361,72 @@ TEST_F(CliTest, SendDriveAsGgzWritesTheBytesTheWindowsSendWrites)
     EXPECT_TRUE(text.err.contains("send-drive writes --format gpx or --format ggz")) << text.said();
 }
 
+// send-drive --photos writes the photos the window's send writes (the same
+// folders and files, the same list of what it wrote), and its last line says
+// how many and how large, as the window's message does.
+TEST_F(CliTest, SendDriveWithPhotosWritesThePhotosTheWindowsSendWrites)
+{
+    openCore();
+    const QString gpx = home() + "/listings.gpx";
+    {
+        QFile f(gpx);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(TestImages::listingGpx(
+            {{"GC1AB", "<img src=\"http://img.example/a.jpg\" alt=\"Bridge\"><img src=\"http://img.example/s.jpg\" alt=\"Spoiler\">",
+              ""},
+             {"GC2CD", "<img src=\"http://img.example/b.png\" alt=\"Map\">", ""}}));
+    }
+    importInCore(gpx);
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    ImageStore store(ImageStore::folderOf(defaultLibrary()));
+    const QList<std::pair<QString, QByteArray>> kept = {{"http://img.example/a.jpg", TestImages::jpeg(400, 300)},
+                                                        {"http://img.example/s.jpg", TestImages::jpeg(300, 200)},
+                                                        {"http://img.example/b.png", TestImages::png(20, 20)}};
+    for (const auto &[address, bytes] : kept) {
+        QString why;
+        const auto facts = ImageCheck::check(bytes, &why);
+        ASSERT_TRUE(facts) << why.toStdString();
+        ASSERT_TRUE(store.keep(address, bytes, *facts, now, &why)) << why.toStdString();
+    }
+    const QString window = home() + "/window", command = home() + "/command";
+    for (const QString &drive : {window, command}) {
+        ASSERT_TRUE(QDir().mkpath(drive + "/Garmin"));
+        TestFiles::copyFixture(drive, "export/garmin-drive/Garmin/GarminDevice.xml", "Garmin/GarminDevice.xml");
+    }
+    // The window's road: the send with photos run as a job while the event loop turns.
+    Outcome refused;
+    const auto device = Commands::driveFor(window, QString(), refused);
+    ASSERT_TRUE(device);
+    const DrivePhotoCommands::Ask photos{true, 100};
+    const std::unique_ptr<GarminDriveSend> send = Commands::driveSend(lib(), *device, {"All", 0, false, false, true},
+                                                                      "All", Commands::DriveFormat::Gpx, now, photos);
+    QEventLoop loop;
+    QObject::connect(send.get(), &GarminDriveSend::finished, &loop, &QEventLoop::quit);
+    send->run();
+    if (send->isRunning())
+        loop.exec();
+    const Outcome windowSaid = Commands::sentToDrive(*send, photos);
+    ASSERT_TRUE(windowSaid.done) << windowSaid.messages.join('\n').toStdString();
+    closeCore();
+
+    CliRun r = cli({"send-drive", "--photos", "--drive", command});
+    EXPECT_EQ(r.status, 0) << r.said();
+    QMap<QString, QByteArray> written = filesUnder(command);
+    written.remove("Garmin/GPX/All.gpx");   // dated as it was written
+    QMap<QString, QByteArray> windowWrote = filesUnder(window);
+    windowWrote.remove("Garmin/GPX/All.gpx");
+    EXPECT_EQ(written, windowWrote);
+    EXPECT_EQ(QStringList(written.keys()).filter("GeocachePhotos/"),
+              QStringList({"Garmin/GeocachePhotos/B/A/GC1AB/Bridge.jpg", "Garmin/GeocachePhotos/B/A/GC1AB/Spoilers/Spoiler.jpg",
+                           "Garmin/GeocachePhotos/trovella-photos.txt"}));
+    const qint64 bytes = kept.at(0).second.size() + kept.at(1).second.size();
+    EXPECT_TRUE(r.out.endsWith("\n2 photos (" + DrivePhotoCommands::megabytes(bytes)
+                               + ") in Garmin/GeocachePhotos. Left out: 1 not JPEG, which the Garmin does not show.\n"))
+        << r.said();
+    EXPECT_TRUE(windowSaid.summary.endsWith(r.out.section('\n', -2, -2))) << windowSaid.summary.toStdString();
+
+}
+
 TEST_F(CliTest, ALibraryAnotherTrovellaWritesIsOnlyRead)
 {
     const QString file = home() + "/lib.rsd";
@@ -1711,6 +1780,10 @@ TEST_F(CliTest, BadArgumentsGiveStatus2AndAUsageLine)
         {{"lists", "extra"}, "lists takes no argument"},
         {{"lists", "--found"}, "lists takes no --found"},
         {{"send-drive", "--strip-gc"}, "send-drive takes no --strip-gc"},
+        {{"send-drive", "--photo-budget", "50"}, "send-drive takes --photo-budget with --photos"},
+        {{"send-drive", "--photos", "--photo-budget", "0"}, "--photo-budget takes a whole number of megabytes"},
+        {{"send-drive", "--photos", "--photo-budget", "1.5"}, "--photo-budget takes a whole number of megabytes"},
+        {{"export", "--photos", "--list", "All", "--format", "gpx", "x.gpx"}, "export takes no --photos"},
         {{"find"}, "find needs TEXT"},
         {{"show", "--found", "GC1"}, "show takes no --found"},
         {{"show"}, "show needs CODE"},

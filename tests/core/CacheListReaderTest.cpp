@@ -166,6 +166,22 @@ TEST_F(CacheListReaderTest, BothReadingsAreTheListStatementsRowsInItsOrder)
         ASSERT_TRUE(first && store);
         expectRows(*first, *store, expected, int(storeColumns().indexOf("name")));
     };
+    // The list's index is read in ranges of codes, one connection each: a
+    // code many rows share (where a range may end), rows without a code or
+    // with a code of bytes are each read once, in the statement's order.
+    for (const char *sql :
+         {"with recursive n(value) as (select 1 union all select value + 1 from n where value < 6000) "
+          "insert into waypoints (rowid, waypointid, gcid, name, corrected) select 50000 + value, 50000 + value, "
+          "'GC7', 'same ' || value, 0 from n",
+          "insert into waypoints (rowid, waypointid, gcid, name, corrected) values (70001, 70001, null, 'no code', 0), "
+          "(70002, 70002, x'00ff', 'bytes', 1), (70003, 70003, '', 'empty', 0), (7, 7, 'GC7', 'early', 0)"}) {
+        lib().connection().execute(sql);
+        ASSERT_FALSE(lib().connection().error()) << lib().connection().errorMessage().toStdString();
+    }
+    ASSERT_TRUE(lib().connection().commit());
+    readWhole(statementRows());
+    lib().connection().execute("delete from waypoints where rowid > 50000 or rowid = 7");
+    ASSERT_TRUE(lib().connection().commit());
     lib().connection().execute("drop index waypoints_list");
     ASSERT_TRUE(lib().connection().commit());
     readWhole(rows);
@@ -197,6 +213,13 @@ TEST_F(CacheListReaderTest, TheListsIndexServesTheFirstReadingAndNoOtherStatemen
                                "indexed by waypoints_list where waypointid is not null")
                            .arg(column)),
                   "SCAN waypoints USING COVERING INDEX waypoints_list");
+    // Each connection reads a range of the index's codes, not the whole index.
+    EXPECT_EQ(plan("select rowid,gcid,latitude,longitude,corrected,'True','False',name from waypoints "
+                   "indexed by waypoints_list where waypointid is not null and gcid >= ?1 and gcid < ?2"),
+              "SEARCH waypoints USING COVERING INDEX waypoints_list (gcid>? AND gcid<?)");
+    // The codes that split it are looked up by row number, not sought through an index of codes.
+    EXPECT_EQ(plan("select gcid from waypoints not indexed where rowid >= ?1 limit 1"),
+              "SEARCH waypoints USING INTEGER PRIMARY KEY (rowid>?)");
     // Statements that name no order keep the table's (or their own index's).
     for (const char *other : {"select gcid,name,latitude,longitude,corrected from waypoints", "select gcid,name from waypoints",
                               "select count(*) from waypoints", "select name from waypoints where gcid='GC1'",

@@ -35,7 +35,7 @@ Shape shapeOf(const QString &html)
         "pre s samp small span strong sub sup table td th tr tt u ul var").split(' ');
     static const QStringList attributes = QStringLiteral(
         "href align border cellpadding cellspacing width bgcolor color valign colspan rowspan nowrap size face type "
-        "dir style").split(' ');
+        "dir style src title").split(' ');
     static const QRegularExpression attribute(QStringLiteral("^\\s+([a-z]+)=\"([^\"<>]*)\""));
     Shape s;
     QStringList open;
@@ -67,7 +67,7 @@ Shape shapeOf(const QString &html)
         const QString name = tag.section(' ', 0, 0);
         QString rest = tag.mid(name.size());
         ++s.elements;
-        if (name == "br" || name == "hr") {
+        if (name == "br" || name == "hr" || name == "img") {
             if (!selfClosed)
                 s.fault = "<" + name + "> not closed";
         } else if (!containers.contains(name) || selfClosed) {
@@ -82,8 +82,12 @@ Shape shapeOf(const QString &html)
             const QString value = m.captured(2).toLower();
             if (!attributes.contains(m.captured(1)))
                 s.fault = "attribute " + m.captured(1);
-            else if (m.captured(1) == "href" && !QRegularExpression("^(https?|mailto):").match(value).hasMatch())
+            else if (m.captured(1) == "href" && !QRegularExpression("^(https?|mailto):|^tvpicture:\\d+$").match(value).hasMatch())
                 s.fault = "link to " + value;
+            else if (m.captured(1) == "src" && !QRegularExpression("^tvpicture:\\d+$").match(value).hasMatch())
+                s.fault = "picture from " + value;
+            else if ((m.captured(1) == "src" || m.captured(1) == "title") != (name == "img"))
+                s.fault = "attribute " + m.captured(1) + " of " + name;
             else if (value.contains("url(") || value.contains("javascript") || value.contains("expression"))
                 s.fault = "value " + value;
             rest = rest.mid(m.capturedLength());
@@ -316,6 +320,69 @@ TEST(ListingHtml, APictureIsItsAlternativeText)
     };
     for (const auto &[in, out] : cases)
         EXPECT_EQ(ListingHtml::bounded(QString::fromUtf8(in)), QString::fromUtf8(out)) << in;
+}
+
+// Kept as references, a picture reaches the text engine only by our own scheme:
+// its address stays with the caller, its caption is text, and it comes below it.
+TEST(ListingHtml, APictureKeptIsAReferenceWithItsCaption)
+{
+    struct Case {
+        const char *html;
+        const char *out;
+        std::vector<std::pair<const char *, const char *>> pictures;   // address, caption
+    };
+    const Case cases[] = {
+        {"<p>Look<img src=\"https://x.org/a.jpg\" alt=\"The bridge\">here</p>",
+         "<p>Look<a href=\"tvpicture:0\"><img src=\"tvpicture:0\" title=\"The bridge\"/></a><br/>"
+         "<span style=\"color: gray\">The bridge</span><br/>here</p>",
+         {{"https://x.org/a.jpg", "The bridge"}}},
+        // the title when there is no alternative text; none: no caption line
+        {"<img src=' file:///home/me/Spoiler.JPG ' title=\"Spoiler 1\"><img src=b.png>",
+         "<a href=\"tvpicture:0\"><img src=\"tvpicture:0\" title=\"Spoiler 1\"/></a><br/>"
+         "<span style=\"color: gray\">Spoiler 1</span><br/>"
+         "<a href=\"tvpicture:1\"><img src=\"tvpicture:1\" title=\"\"/></a><br/>",
+         {{"file:///home/me/Spoiler.JPG", "Spoiler 1"}, {"b.png", ""}}},
+        // a hostile caption and address stay text: quotes, tags and a script address never leave the reference
+        {"<img src=\"javascript:alert(1)&amp;x\" alt='say \"hi\" <b>now</b>'>",
+         "<a href=\"tvpicture:0\"><img src=\"tvpicture:0\" title=\"say &quot;hi&quot; &lt;b&gt;now&lt;/b&gt;\"/></a><br/>"
+         "<span style=\"color: gray\">say \"hi\" &lt;b&gt;now&lt;/b&gt;</span><br/>",
+         {{"javascript:alert(1)&x", "say \"hi\" <b>now</b>"}}},
+        // a picture without an address is its text, as before
+        {"<img alt=\"Lost\">", "<span style=\"color: gray\">[picture: Lost]</span>", {}},
+        // the caption handed back is read as text (the written one keeps its references for the engine)
+        {"<img src=c.gif alt=\"Fish &amp; chips\">",
+         "<a href=\"tvpicture:0\"><img src=\"tvpicture:0\" title=\"Fish &amp; chips\"/></a><br/>"
+         "<span style=\"color: gray\">Fish &amp; chips</span><br/>",
+         {{"c.gif", "Fish & chips"}}},
+    };
+    for (const Case &c : cases) {
+        std::vector<ListingHtml::Picture> pictures;
+        const QString out = ListingHtml::bounded(QString::fromUtf8(c.html), &pictures);
+        EXPECT_EQ(out, QString::fromUtf8(c.out)) << c.html;
+        EXPECT_EQ(shapeOf(out).fault, QString()) << c.html;
+        ASSERT_EQ(pictures.size(), c.pictures.size()) << c.html;
+        for (size_t i = 0; i < pictures.size(); ++i) {
+            EXPECT_EQ(pictures[i].address, QString::fromUtf8(c.pictures[i].first)) << c.html;
+            EXPECT_EQ(pictures[i].caption, QString::fromUtf8(c.pictures[i].second)) << c.html;
+        }
+    }
+}
+
+// A listing of thousands of pictures stays within the bounds: the first are
+// references, the rest their text, and the references count up from what the
+// caller already holds (the long and the short description share one list).
+TEST(ListingHtml, ManyPicturesStayWithinTheBounds)
+{
+    std::vector<ListingHtml::Picture> pictures{{"first.png", "kept before"}};
+    const QString out = ListingHtml::bounded(QStringLiteral("<img src=x.png alt=\"p\">").repeated(5000), &pictures);
+    const Shape s = shapeOf(out);
+    expectWithinBounds(s);
+    ASSERT_EQ(pictures.size(), size_t(ListingHtml::maxPictures) + 1);
+    EXPECT_TRUE(out.startsWith("<a href=\"tvpicture:1\">"));
+    EXPECT_TRUE(out.contains(QStringLiteral("tvpicture:%1\"").arg(ListingHtml::maxPictures)));
+    EXPECT_FALSE(out.contains(QStringLiteral("tvpicture:%1\"").arg(ListingHtml::maxPictures + 1)));
+    EXPECT_TRUE(out.contains("[picture: p]"));
+    EXPECT_FALSE(out.contains("x.png"));
 }
 
 TEST(ListingHtml, ALongListingGoesOnAsTextAndIsCutWithANote)

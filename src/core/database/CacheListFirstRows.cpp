@@ -95,3 +95,46 @@ void CacheListFirstRows::orderByRowid()
     }
     *this = std::move(sorted);
 }
+
+void CacheListFirstRows::mergeByRowid(std::vector<std::unique_ptr<CacheListFirstRows>> &parts)
+{
+    std::size_t rows = 0, codes = 0, texts = 0;
+    for (const std::unique_ptr<CacheListFirstRows> &part : parts) {
+        rows += part ? part->size() : 0;
+        codes += part ? part->codeBytes() : 0;
+        texts += part ? part->textBytes() : 0;
+    }
+    CacheListFirstRows merged;
+    merged.setTextColumn(m_textColumn);
+    merged.reserve(rows, codes, texts);
+    // The parts are few: the next row is the least of their first rows not yet taken.
+    std::vector<std::pair<CacheListFirstRows *, quint32>> at;
+    for (const std::unique_ptr<CacheListFirstRows> &part : parts)
+        if (part && part->size() > 0)
+            at.emplace_back(part.get(), 0u);
+    const bool texts_ = merged.m_textColumn >= 0;
+    while (!at.empty()) {
+        std::size_t least = 0;
+        for (std::size_t i = 1; i < at.size(); ++i)
+            if (at[i].first->m_rowids[at[i].second] < at[least].first->m_rowids[at[least].second])
+                least = i;
+        CacheListFirstRows &p = *at[least].first;
+        const quint32 r = at[least].second;
+        const char flags = p.m_flags[r];
+        merged.append(p.m_rowids[r], p.code(r), p.m_latitude[r], p.m_longitude[r], (flags & kCorrected) != 0,
+                      texts_ && p.hasTexts() ? p.text(r) : QByteArrayView(), (flags & kUnavailable) != 0,
+                      (flags & kArchived) != 0);
+        if (++at[least].second == p.size())
+            at.erase(at.begin() + std::ptrdiff_t(least));
+    }
+    for (std::unique_ptr<CacheListFirstRows> &part : parts)
+        part.reset();
+    *this = std::move(merged);
+}
+
+quint32 CacheListFirstRows::seekRowid(qint64 rowid, quint32 from) const
+{
+    const auto it = std::lower_bound(m_rowids.begin() + std::ptrdiff_t(std::min<std::size_t>(from, m_rowids.size())),
+                                     m_rowids.end(), rowid);
+    return quint32(it - m_rowids.begin());
+}

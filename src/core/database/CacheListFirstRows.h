@@ -3,6 +3,7 @@
 #include <QByteArrayView>
 #include <QtGlobal>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,16 @@ public:
     void shrink();
     // The rows in the order of their row numbers (as they are, when they are in it already).
     void orderByRowid();
+    // The rows of every part (each in the order of its row numbers) in the
+    // order of their row numbers, in place of these; the parts are left empty.
+    void mergeByRowid(std::vector<std::unique_ptr<CacheListFirstRows>> &parts);
+    // The first row of this row number at or after `from` (size() when none),
+    // for a walk through rows in the order of their numbers.
+    quint32 seekRowid(qint64 rowid, quint32 from) const;
+    void setState(quint32 row, bool unavailable, bool archived)
+    {
+        m_flags[row] = char((m_flags[row] & kCorrected) | (unavailable ? kUnavailable : 0) | (archived ? kArchived : 0));
+    }
 
     // The memory the rows take, in bytes.
     std::size_t bytes() const;

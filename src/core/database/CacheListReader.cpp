@@ -17,6 +17,7 @@
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <string_view>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -33,6 +34,8 @@ const unsigned kConnectionsAtMost = 8;
 const unsigned kSecondConnectionsAtMost = 4;
 // Each connection reads several ranges in turn, so that one slow range does not keep the others waiting.
 const int kRangesPerConnection = 4;
+// The codes that split the list's index into ranges are taken from this many rows a range.
+const int kSamplesPerRange = 8;
 
 std::mutex g_liveMutex;
 std::vector<CacheListReader *> g_live;
@@ -116,9 +119,13 @@ struct CacheListReader::Connection {
     // the library lacks that index: the first reading reads them.
     sqlite3_stmt *states = nullptr;
     // The first reading's columns from the index of them (waypoints_list),
-    // the rows of a range in the index's order; null when the library lacks
-    // it, the first reading's column is not in it, or `states` is null.
-    sqlite3_stmt *byIndex = nullptr;
+    // the rows whose code lies in a range, in the index's order: each
+    // connection reads its own part of the index. The ranges: from ?1 to
+    // before ?2, from ?1 on, before ?1, no code, and every row. (Bounds are
+    // texts: the column's affinity would make a number one.) Null when the
+    // library lacks it, the first reading's column is not in it, or `states` is null.
+    enum Codes { Between, From, Below, NoCode, Every, CodeRanges };
+    sqlite3_stmt *byIndex[CodeRanges] = {};
     sqlite3_stmt *all = nullptr;     // the list statement's columns
     std::vector<int> fields;         // the column of `all` of each kept column
     int corrected = -1;
@@ -128,7 +135,8 @@ struct CacheListReader::Connection {
     {
         sqlite3_finalize(first);
         sqlite3_finalize(states);
-        sqlite3_finalize(byIndex);
+        for (sqlite3_stmt *stmt : byIndex)
+            sqlite3_finalize(stmt);
         sqlite3_finalize(all);
     }
     // `firstSql` reads the state of every row; `firstSqlNoState` reads in its
@@ -145,10 +153,17 @@ struct CacheListReader::Connection {
             states = nullptr;
         }
         const QByteArray &firstOfRows = states ? firstSqlNoState : firstSql;
-        if (states && !indexSql.isEmpty()
-            && sqlite3_prepare_v3(db, indexSql.constData(), -1, SQLITE_PREPARE_PERSISTENT, &byIndex, nullptr) != SQLITE_OK) {
-            sqlite3_finalize(byIndex);
-            byIndex = nullptr;
+        static const char *const ranges[CodeRanges] = {"gcid >= ?1 and gcid < ?2", "gcid >= ?1", "gcid < ?1",
+                                                       "gcid is null", "1"};
+        for (int k = 0; states && !indexSql.isEmpty() && k < CodeRanges; ++k) {
+            const QByteArray sql = indexSql + ranges[k];
+            if (sqlite3_prepare_v3(db, sql.constData(), -1, SQLITE_PREPARE_PERSISTENT, &byIndex[k], nullptr) == SQLITE_OK)
+                continue;
+            for (sqlite3_stmt *&stmt : byIndex) {
+                sqlite3_finalize(stmt);
+                stmt = nullptr;
+            }
+            break;
         }
         if (sqlite3_prepare_v3(db, firstOfRows.constData(), -1, SQLITE_PREPARE_PERSISTENT, &first, nullptr) != SQLITE_OK
             || sqlite3_prepare_v3(db, allSql.constData(), -1, SQLITE_PREPARE_PERSISTENT, &all, nullptr) != SQLITE_OK)
@@ -210,8 +225,7 @@ std::unique_ptr<CacheListReader> CacheListReader::start(SqlDatabase &main, const
                 && everyRowIndexed(reader->m_open->at(0))
             ? (QStringLiteral("select rowid,gcid,latitude,longitude,corrected,'True','False'")
                + (firstColumn.isEmpty() ? QString() : QLatin1Char(',') + firstColumn)
-               + QStringLiteral(" from waypoints indexed by waypoints_list where waypointid is not null and ")
-               + range.mid(7))
+               + QStringLiteral(" from waypoints indexed by waypoints_list where waypointid is not null and "))
                   .toUtf8()
             : QByteArray();
     for (int i = 0; i < reader->m_open->count(); ++i) {
@@ -223,8 +237,7 @@ std::unique_ptr<CacheListReader> CacheListReader::start(SqlDatabase &main, const
     }
     const int connections = reader->m_open->count();
     reader->m_ranges = reader->m_open->ranges(connections == 1 ? 1 : connections * kRangesPerConnection);
-    // Each connection looks through the whole index for the rows of its range: one range each.
-    reader->m_firstRanges = reader->m_connections.front()->byIndex ? reader->m_open->ranges(connections) : reader->m_ranges;
+    reader->m_firstRanges = reader->m_ranges;
     {
         std::lock_guard<std::mutex> lock(g_liveMutex);
         g_live.push_back(reader.get());
@@ -253,26 +266,31 @@ void CacheListReader::runOnConnections(void (CacheListReader::*read)(Connection 
 
 void CacheListReader::run()
 {
-    // The first reading: the ranges joined in order are the rows of the statement.
     std::shared_ptr<CacheListFirstRows> first;
-    m_firstParts.resize(m_firstRanges.size());
+    std::vector<RowState> states;
+    // From the list's index, each connection reads the rows of a range of
+    // codes (the index's order); the states of the few caches not available
+    // or archived are read once for all of them.
+    const bool byCodes = m_connections.front()->byIndex[Connection::Every] != nullptr;
+    if (byCodes) {
+        const std::vector<std::pair<qint64, qint64>> whole = m_open->ranges(1);
+        if (!whole.empty() && !readStates(*m_connections.front(), whole.front().first, whole.front().second, states))
+            m_stop = true;
+        splitCodes(*m_connections.front());
+    }
+    m_firstParts.resize(byCodes ? m_codeRanges.size() : m_firstRanges.size());
     runOnConnections(&CacheListReader::readFirst, m_connections.size());
     if (!m_stop) {
         first = std::make_shared<CacheListFirstRows>();
         first->setTextColumn(m_firstColumn);
-        std::size_t rows = 0, codes = 0, texts = 0;
-        for (const std::unique_ptr<CacheListFirstRows> &part : m_firstParts) {
-            rows += part ? part->size() : 0;
-            codes += part ? part->codeBytes() : 0;
-            texts += part ? part->textBytes() : 0;
+        // The parts joined in the order of the rows' numbers, which is the statement's.
+        first->mergeByRowid(m_firstParts);
+        quint32 at = 0;
+        for (const RowState &state : states) {
+            at = first->seekRowid(state.row, at);
+            if (at < first->size() && first->rowid(at) == state.row)
+                first->setState(at, state.unavailable, state.archived);
         }
-        first->reserve(rows, codes, texts);
-        for (std::unique_ptr<CacheListFirstRows> &part : m_firstParts) {
-            if (part)
-                first->absorb(std::move(*part));
-            part.reset();
-        }
-        first->setTextColumn(m_firstColumn);
     }
     m_firstParts.clear();
 #ifdef __GLIBC__
@@ -361,14 +379,92 @@ void CacheListReader::appendFirst(CacheListFirstRows &part, sqlite3_stmt *stmt, 
                 m_firstColumn >= 0 ? columnBytes(stmt, 7) : QByteArrayView(), unavailable, archived);
 }
 
+void CacheListReader::splitCodes(Connection &c)
+{
+    // Codes at evenly spaced row numbers: the rows' codes as they are spread.
+    const std::vector<std::pair<qint64, qint64>> spaced =
+        m_open->ranges(int(m_connections.size()) * kRangesPerConnection * kSamplesPerRange);
+    std::vector<QByteArray> codes;
+    sqlite3_stmt *sample = nullptr;
+    static const char sampleSql[] = "select gcid from waypoints not indexed where rowid >= ?1 limit 1";
+    if (sqlite3_prepare_v2(c.db, sampleSql, -1, &sample, nullptr) == SQLITE_OK) {
+        for (const auto &[from, to] : spaced) {
+            sqlite3_bind_int64(sample, 1, from);
+            if (sqlite3_step(sample) == SQLITE_ROW && sqlite3_column_type(sample, 0) == SQLITE_TEXT)
+                codes.push_back(columnBytes(sample, 0).toByteArray());
+            sqlite3_reset(sample);
+        }
+    }
+    sqlite3_finalize(sample);
+    // SQLite orders texts by their bytes, as std::string_view does.
+    const auto bytes = [](const QByteArray &a) { return std::string_view(a.constData(), std::size_t(a.size())); };
+    std::sort(codes.begin(), codes.end(),
+              [&bytes](const QByteArray &a, const QByteArray &b) { return bytes(a) < bytes(b); });
+    codes.erase(std::unique(codes.begin(), codes.end()), codes.end());
+    // Ranges of about as many rows each, the first from the least code (numbers too), the last to the end.
+    const std::size_t parts = std::min<std::size_t>(m_connections.size() * kRangesPerConnection, codes.size() + 1);
+    m_codeRanges.clear();
+    QByteArray low;
+    for (std::size_t i = 1; i < parts; ++i) {
+        const QByteArray &split = codes[i * codes.size() / parts];
+        if (!m_codeRanges.empty() && split == low)
+            continue;
+        m_codeRanges.emplace_back(low, split);
+        low = split;
+    }
+    m_codeRanges.emplace_back(low, QByteArray());
+}
+
+void CacheListReader::readCodes(Connection &c, std::size_t r, CacheListFirstRows &part)
+{
+    const auto &[low, high] = m_codeRanges[r];
+    const bool first = r == 0;
+    const bool last = r + 1 == m_codeRanges.size();
+    // The first range holds every code below its end and the rows without one; the last, every code from its start.
+    sqlite3_stmt *const stmt = c.byIndex[first && last ? Connection::Every
+                                         : first       ? Connection::Below
+                                         : last        ? Connection::From
+                                                       : Connection::Between];
+    int at = 1;
+    if (!first)
+        sqlite3_bind_text(stmt, at++, low.constData(), int(low.size()), SQLITE_TRANSIENT);
+    if (!last)
+        sqlite3_bind_text(stmt, at, high.constData(), int(high.size()), SQLITE_TRANSIENT);
+    const std::vector<RowState> none;
+    for (sqlite3_stmt *s : {stmt, first && !last ? c.byIndex[Connection::NoCode] : nullptr}) {
+        if (!s)
+            continue;
+        int rc;
+        while ((rc = sqlite3_step(s)) == SQLITE_ROW && !m_stop.load(std::memory_order_relaxed))
+            appendFirst(part, s, none);
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+            failed(c);
+        sqlite3_reset(s);
+    }
+}
+
 void CacheListReader::readFirst(Connection &c)
 {
     std::vector<RowState> states;
-    sqlite3_stmt *const stmt = c.byIndex ? c.byIndex : c.first;
-    for (std::size_t r = m_nextRange++; r < m_firstRanges.size() && !m_stop; r = m_nextRange++) {
-        const auto [from, to] = m_firstRanges[r];
+    sqlite3_stmt *const stmt = c.first;
+    const bool byCodes = c.byIndex[Connection::Every] != nullptr;
+    const std::size_t ranges = byCodes ? m_codeRanges.size() : m_firstRanges.size();
+    for (std::size_t r = m_nextRange++; r < ranges && !m_stop; r = m_nextRange++) {
         auto part = std::make_unique<CacheListFirstRows>();
         part->setTextColumn(m_firstColumn);
+        if (byCodes) {
+            // About as many rows a range (room for a quarter more), codes of about 8 bytes.
+            const std::size_t rows = std::size_t(m_open->rows() * 5 / 4 / qint64(std::max<std::size_t>(ranges, 1)));
+            part->reserve(rows, rows * 8, m_firstColumn >= 0 ? rows * 24 : 0);
+            readCodes(c, r, *part);
+            if (m_stop)
+                return;
+            // The index gives them in the order of its columns.
+            part->orderByRowid();
+            m_firstParts[r] = std::move(part);
+            continue;
+        }
+        const auto [from, to] = m_firstRanges[r];
         const std::size_t rows = std::size_t(to - from + 1);
         part->reserve(rows, rows * 8, m_firstColumn >= 0 ? rows * 24 : 0);
         // The rows of the range whose state is not "True" and "False", by row number.
@@ -384,9 +480,6 @@ void CacheListReader::readFirst(Connection &c)
         sqlite3_reset(stmt);
         if (m_stop)
             return;
-        // The index gives them in the order of its columns.
-        if (c.byIndex)
-            part->orderByRowid();
         m_firstParts[r] = std::move(part);
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -77,6 +78,10 @@ private:
     // The row `stmt` is on (the first reading's columns) behind `part`'s rows.
     void appendFirst(CacheListFirstRows &part, sqlite3_stmt *stmt, const std::vector<RowState> &states);
     void readFirst(Connection &c);
+    // Splits the codes of the list's index into ranges of about as many rows each (m_codeRanges).
+    void splitCodes(Connection &c);
+    // The first reading of the rows of the code range r from the list's index.
+    void readCodes(Connection &c, std::size_t r, CacheListFirstRows &part);
     void readAll(Connection &c);
     // Runs `read` on the first `most` connections at once, each taking the next range until none is left.
     void runOnConnections(void (CacheListReader::*read)(Connection &), std::size_t most);
@@ -89,6 +94,8 @@ private:
     std::vector<std::unique_ptr<Connection>> m_connections;
     std::vector<std::pair<qint64, qint64>> m_ranges;   // first and last row number of each range
     std::vector<std::pair<qint64, qint64>> m_firstRanges;   // the same for the first reading
+    // The codes (from, before; the last to the end) each part of the first reading from the list's index holds.
+    std::vector<std::pair<QByteArray, QByteArray>> m_codeRanges;
     std::vector<std::unique_ptr<CacheListFirstRows>> m_firstParts;
     std::vector<std::unique_ptr<CacheListStore>> m_parts;
     std::atomic<std::size_t> m_nextRange{0};

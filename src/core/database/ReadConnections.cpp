@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -93,12 +94,17 @@ std::unique_ptr<ReadConnections> ReadConnections::open(SqlDatabase &main, unsign
         return nullptr;
     const qint64 rows = out->m_high >= out->m_low ? out->m_high - out->m_low + 1 : 0;
     const qint64 wanted = std::clamp<qint64>(rows / std::max<qint64>(rowsEach, 1), 1, std::max(most, 1u));
-    while (qint64(out->m_connections.size()) < wanted) {
-        sqlite3 *more = openReading(main);
-        if (!more)
-            break;
-        out->m_connections.push_back(more);
-    }
+    // The others are opened at once, each on a thread of its own: opening
+    // one reads and parses the library's schema, which adds up on a busy machine.
+    std::vector<sqlite3 *> more(std::size_t(wanted - 1), nullptr);
+    std::vector<std::thread> opening;
+    for (sqlite3 *&db : more)
+        opening.emplace_back([&main, &db] { db = openReading(main); });
+    for (std::thread &t : opening)
+        t.join();
+    for (sqlite3 *db : more)
+        if (db)
+            out->m_connections.push_back(db);
     if (savesSeen(handle) != before)
         return nullptr;
     return out;

@@ -34,6 +34,8 @@ public:
     // (first, last), in order; none for an empty library.
     std::vector<std::pair<qint64, qint64>> ranges(int parts) const;
 
+    // The span of the caches' row numbers (about how many caches there are).
+    qint64 rows() const { return m_high >= m_low ? m_high - m_low + 1 : 0; }
     // How many connections the processor is worth.
     static unsigned processors();
     // What tells that the library has been saved to since: the changes of the

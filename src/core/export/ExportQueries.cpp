@@ -10,6 +10,21 @@
 
 namespace ExportQueries {
 
+QStringList codesOf(SqlDatabase &connection, const QList<qint64> &ids)
+{
+    QStringList codes;
+    std::unique_ptr<SqlStatement> select = connection.prepare(QStringLiteral("select gcid from waypoints where waypointid=?1"));
+    if (!select || !select->isValid())
+        return codes;
+    for (const qint64 id : ids) {
+        select->bindInt(1, id);
+        if (select->next())
+            codes << select->text(0);
+        select->reset();
+    }
+    return codes;
+}
+
 bool markExported(SqlDatabase &connection, const QList<qint64> &ids, const QDateTime &when)
 {
     SqlDatabase *db = &connection;

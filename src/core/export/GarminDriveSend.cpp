@@ -36,15 +36,24 @@ bool GarminDriveSend::prepare()
     else
         m_job = std::make_unique<GpxExportJob>(m_library, m_options, m_target->path());
     m_job->setFollowLinks(false);
-    connect(m_job.get(), &GpxExportJob::progress, this, &GarminDriveSend::progress);
+    // With photos the caches are the first half of the way.
+    connect(m_job.get(), &GpxExportJob::progress, this, [this](int percent) { emit progress(m_photos ? percent / 2 : percent); });
     connect(m_job.get(), &CooperativeJob::finished, this, &GarminDriveSend::complete);
     return true;
+}
+
+void GarminDriveSend::setPhotos(PhotosOf photosOf, qint64 budget, GarminPhotos::FreeSpace freeSpace)
+{
+    m_photos = std::move(photosOf);
+    m_budget = budget;
+    m_freeSpace = std::move(freeSpace);
 }
 
 void GarminDriveSend::run()
 {
     if (m_running)
         return;
+    m_stepping = true;
     if (prepare())
         m_job->run();
     else
@@ -55,6 +64,7 @@ void GarminDriveSend::runToEnd()
 {
     if (m_running)
         return;
+    m_stepping = false;
     if (prepare())
         m_job->runToEnd();
     else
@@ -67,6 +77,10 @@ void GarminDriveSend::cancel()
         return;
     if (m_job && m_job->isRunning()) {
         m_job->cancel();   // finishes at once
+        return;
+    }
+    if (m_writer) {
+        m_writer->cancel();   // ends at the next turn, after the photo being written
         return;
     }
     m_result.cancelled = true;
@@ -94,7 +108,47 @@ void GarminDriveSend::complete()
             m_result.waypointsReason = w.reason;
         }
     }
+    const QList<qint64> ids = m_job ? m_job->result().ids : QList<qint64>();
     m_target.reset();   // the folder closed
+    if (m_result.ok && m_photos && !m_writer) {
+        startPhotos(ids);
+        return;
+    }
+    end();
+}
+
+void GarminDriveSend::startPhotos(const QList<qint64> &ids)
+{
+    m_writer = std::make_unique<GarminPhotos::Writer>(m_device, m_fileName,
+                                                      m_photos(ExportQueries::codesOf(m_library.connection(), ids)),
+                                                      m_budget, m_freeSpace);
+    if (!m_stepping) {
+        while (m_writer->step()) {
+        }
+        end();
+        return;
+    }
+    QTimer::singleShot(0, this, &GarminDriveSend::photoStep);
+}
+
+void GarminDriveSend::photoStep()
+{
+    if (!m_writer)
+        return;
+    if (m_writer->step()) {
+        emit progress(50 + m_writer->percent() / 2);
+        QTimer::singleShot(0, this, &GarminDriveSend::photoStep);
+        return;
+    }
+    end();
+}
+
+void GarminDriveSend::end()
+{
+    if (m_writer) {
+        m_photosResult = m_writer->finish();
+        m_writer.reset();
+    }
     m_running = false;
     emit finished();
 }

@@ -3,9 +3,13 @@
 #include <QDateTime>
 #include <QObject>
 #include <QString>
+#include <QStringList>
+#include <functional>
 #include <memory>
+#include <optional>
 
 #include "core/export/GarminDrive.h"
+#include "core/export/GarminPhotos.h"
 #include "core/export/GpxWriter.h"
 #include "core/platform/Writes.h"
 
@@ -22,7 +26,9 @@ class Library;
 // file of that name as it was. The caches written are stamped as exported
 // at `now`. The names keep "GC" whatever the options' stripGC says: a drive
 // shows codes whole, so the field notes it writes name the caches as the
-// library does.
+// library does. With photos given, the caches' photos follow the caches file
+// (GarminPhotos), one a step, within their budget; they go only when the
+// caches did.
 class GarminDriveSend : public QObject {
     Q_OBJECT
 public:
@@ -32,6 +38,14 @@ public:
     WRITES_LIBRARY GarminDriveSend(Library &library, const GarminDrive::Device &device, const GpxWriter::Options &options,
                     const QString &name, Kind kind, const QDateTime &now, QObject *parent = nullptr);
     ~GarminDriveSend() override;
+
+    // The photos of the caches written, in their order, as the caller finds them.
+    using PhotosOf = std::function<QList<GarminPhotos::Photo>(const QStringList &codes)>;
+    // Sends the caches' photos after the caches, within `budget` bytes
+    // (negative: no budget); before run().
+    void setPhotos(PhotosOf photosOf, qint64 budget, GarminPhotos::FreeSpace freeSpace = {});
+    // What the photos' part did; nothing when no photos were asked for or the caches did not go.
+    const std::optional<GarminPhotos::Result> &photos() const { return m_photosResult; }
 
     // Starts the send; finished() follows, also when the drive refused the
     // place at once.
@@ -55,6 +69,10 @@ private:
     // reason in the result) when the drive refused the place.
     bool prepare();
     void complete();
+    // The photos after the caches: all at once, or one a turn of the event loop.
+    void startPhotos(const QList<qint64> &ids);
+    void photoStep();
+    void end();
 
     Library &m_library;
     GarminDrive::Device m_device;
@@ -68,4 +86,10 @@ private:
     std::unique_ptr<GpxExportJob> m_job;
     GarminDrive::SendResult m_result;
     bool m_running = false;
+    bool m_stepping = false;   // run(): the photos go one a turn
+    PhotosOf m_photos;
+    qint64 m_budget = -1;
+    GarminPhotos::FreeSpace m_freeSpace;
+    std::unique_ptr<GarminPhotos::Writer> m_writer;
+    std::optional<GarminPhotos::Result> m_photosResult;
 };

@@ -443,10 +443,12 @@ QString keptAttributes(Tag tag, const Attributes &attrs)
     return out;
 }
 
-// "[picture: its alternative text]", its text cut short and never inside a character reference.
-QString pictureText(const Attributes &attrs)
+// A picture's caption: its alternative text, else its title, cut short and never inside a character reference.
+QString pictureCaption(const Attributes &attrs)
 {
     QString alt = attribute(attrs, "alt").toString().simplified();
+    if (alt.isEmpty())
+        alt = attribute(attrs, "title").toString().simplified();
     if (alt.size() > 200) {
         alt.truncate(200);
         if (alt.back().isHighSurrogate())
@@ -456,7 +458,31 @@ QString pictureText(const Attributes &attrs)
             alt.truncate(amp);
         alt += QChar(0x2026);
     }
+    return alt;
+}
+
+// Text made safe to stand in a quoted attribute (its character references stay as written).
+QString attributeText(QString text)
+{
+    text.replace(QLatin1Char('"'), QLatin1String("&quot;"));
+    text.replace(QLatin1Char('<'), QLatin1String("&lt;"));
+    text.replace(QLatin1Char('>'), QLatin1String("&gt;"));
+    text.replace(QChar(0), QChar(QChar::ReplacementCharacter));
+    return text;
+}
+
+// "[picture: its alternative text]".
+QString pictureText(const Attributes &attrs)
+{
+    const QString alt = pictureCaption(attrs);
     return alt.isEmpty() ? QStringLiteral("[picture]") : QStringLiteral("[picture: ") + alt + QLatin1Char(']');
+}
+
+// The address a picture names, its character references read; empty for none or one too long to be real.
+QString pictureAddress(const Attributes &attrs)
+{
+    const QString address = decoded(attribute(attrs, "src")).trimmed();
+    return address.size() > 2048 ? QString() : address;
 }
 
 const QString noteStart = QStringLiteral("<p style=\"color: gray\"><i>");
@@ -466,10 +492,16 @@ const QString noteEnd = QStringLiteral("</i></p>");
 
 class Writer {
 public:
-    explicit Writer(qsizetype inputSize) { out.reserve(std::min<qsizetype>(inputSize + inputSize / 4 + 64, 1 << 20)); }
+    explicit Writer(qsizetype inputSize, std::vector<Picture> *pictures)
+        : pictures(pictures)
+    {
+        out.reserve(std::min<qsizetype>(inputSize + inputSize / 4 + 64, 1 << 20));
+    }
 
     bool done = false;
     QString out;
+    std::vector<Picture> *pictures = nullptr;   // null: pictures are written as their text
+    int referred = 0;                           // pictures written as references
 
     void startTag(Element e, const Attributes &attrs);
     void endTag(Element e);
@@ -807,6 +839,28 @@ void Writer::text(QStringView t)
 
 void Writer::writePicture(const Attributes &attrs)
 {
+    if (pictures && referred < maxPictures) {
+        const QString address = pictureAddress(attrs);
+        if (!address.isEmpty()) {
+            const QString caption = pictureCaption(attrs);
+            const QString reference = QLatin1String(pictureScheme) + QLatin1Char(':') + QString::number(pictures->size());
+            if (!afford(weight() * (2 + units(caption.size()))))
+                return plainTag(Tag::Img, true, attrs);
+            flushPending(false);
+            out += QStringLiteral("<a href=\"") + reference + QStringLiteral("\"><img src=\"") + reference
+                   + QStringLiteral("\" title=\"") + attributeText(caption) + QStringLiteral("\"/></a>");
+            if (!caption.isEmpty()) {
+                out += QLatin1String("<br/><span style=\"color: gray\">");
+                appendText(caption);
+                out += QLatin1String("</span>");
+            }
+            out += QLatin1String("<br/>");
+            newLine();
+            pictures->push_back({address, decoded(caption)});
+            ++referred;
+            return;
+        }
+    }
     const QString picture = pictureText(attrs);
     if (!afford(weight() * (1 + units(picture.size()))))
         return plainTag(Tag::Img, true, attrs);
@@ -1051,7 +1105,12 @@ private:
 
 QString bounded(const QString &html)
 {
-    Writer w(html.size());
+    return bounded(html, nullptr);
+}
+
+QString bounded(const QString &html, std::vector<Picture> *pictures)
+{
+    Writer w(html.size(), pictures);
     Reader(html).run(w);
     return w.out;
 }

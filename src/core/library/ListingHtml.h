@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <vector>
+
 // A cache's description as the details pane may show it. The HTML a file held
 // (pasted from anywhere, broken or hostile) is read by a tolerant reader of our
 // own and written again as a well-formed subset that Qt's rich text lays out
@@ -20,7 +22,11 @@
 //   pane uses and that are harmless stay: links to http, https and mailto
 //   addresses, alignment, colours, sizes of tables and cells within bounds, and
 //   a few style properties;
-// - a picture is a short muted "[picture: its alternative text]";
+// - a picture is a short muted "[picture: its alternative text]"; when the
+//   caller keeps the pictures, it is a reference of the pane's own scheme
+//   instead ("tvpicture:N", N its place in the list handed back) with its
+//   caption below it: the listing's address never reaches the text engine,
+//   which could load a file or a network address itself;
 // - text and entities stay as they were written.
 // The reader is linear in the length of the HTML and never recursive.
 namespace ListingHtml {
@@ -37,6 +43,21 @@ constexpr int plainBreakLength = 10;
 // Items of one list; more go on in a list of the same kind below it.
 constexpr int listItems = 500;
 
+// A picture of the listing: the address it named and its caption (its
+// alternative text, else its title; empty for none), both with their character
+// references read.
+struct Picture {
+    QString address, caption;
+};
+// The scheme of the references to pictures; the pictures referred to at most
+// (more go on as their text).
+inline constexpr char pictureScheme[] = "tvpicture";
+constexpr int maxPictures = 200;
+
 QString bounded(const QString &html);
+// The same, each picture with an address a reference "tvpicture:N" to
+// `(*pictures)[N]` (appended to what the vector holds), linked to itself so a
+// click can open it, its caption below it.
+QString bounded(const QString &html, std::vector<Picture> *pictures);
 
 } // namespace ListingHtml

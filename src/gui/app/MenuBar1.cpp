@@ -208,6 +208,8 @@ void MenuBar1::Untitled3()
     addItem(m, QStringLiteral("ToolsPlanTour"), tr("Plan Tour..."));
     addItem(m, QStringLiteral("ToolsIgnoreList"), tr("Ignore List..."));
     addItem(m, QStringLiteral("ToolsExchangeConflicts"), tr("Exchange Conflicts..."));
+    addItem(m, QStringLiteral("ToolsFetchImages"), tr("Fetch Images for List..."));
+    addItem(m, QStringLiteral("ToolsImageStore"), tr("Image Store..."));
     QAction *update = addItem(m, QStringLiteral("mnuCheck4Update"), tr("Check For &Updates..."));
     update->setMenuRole(QAction::ApplicationSpecificRole);
     QAction *debug = addItem(m, QStringLiteral("mnuDebug"), tr("Debug..."));

@@ -20,6 +20,8 @@
 #include "gui/tools/frmPlanTour.h"
 #include "gui/tools/frmIgnoreList.h"
 #include "gui/tools/frmExchangeConflicts.h"
+#include "gui/tools/frmFetchImages.h"
+#include "gui/tools/frmImageStore.h"
 #include "workspace/ExchangeCommands.h"
 #include "gui/tools/frmStatistics.h"
 
@@ -685,6 +687,8 @@ void Pellow1::_ApplicationAddMenuHandlers()
         {"ToolsPlanTour", &Pellow1::_ToolsPlanTour_Action},
         {"ToolsIgnoreList", &Pellow1::_ToolsIgnoreList_Action},
         {"ToolsExchangeConflicts", &Pellow1::_ToolsExchangeConflicts_Action},
+        {"ToolsFetchImages", &Pellow1::_ToolsFetchImages_Action},
+        {"ToolsImageStore", &Pellow1::_ToolsImageStore_Action},
         {"FileExchangeNow", &Pellow1::_FileExchangeNow_Action},
         {"mnuAbout", &Pellow1::_mnuAbout_Action},
         {"mnuCheck4Update", &Pellow1::_mnuCheck4Update_Action},
@@ -775,6 +779,24 @@ bool Pellow1::_ToolsPlanTour_Action()
 bool Pellow1::_ToolsIgnoreList_Action()
 {
     showWindow(WindowAccessor::instance<frmIgnoreList>());
+    return true;
+}
+
+bool Pellow1::_ToolsFetchImages_Action()
+{
+    if (!shownLibrary())
+        return true;
+    frmFetchImages *w = WindowAccessor::instance<frmFetchImages>();
+    showWindow(w);
+    w->fetchList(MainWindow::instance()->shownList().list());
+    return true;
+}
+
+bool Pellow1::_ToolsImageStore_Action()
+{
+    frmImageStore *w = WindowAccessor::instance<frmImageStore>();
+    w->refresh();
+    showWindow(w);
     return true;
 }
 

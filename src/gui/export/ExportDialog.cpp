@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 
 #include "gui/platform/ModalShow.h"
 #include "gui/export/ExportChoices.h"
@@ -18,6 +19,7 @@
 #include "gui/platform/WindowAccessor.h"
 #include "gui/export/WindowPlacement.h"
 #include "settings/Preferences.h"
+#include "workspace/DrivePhotoCommands.h"
 
 using WindowPlacement::place;
 using WindowPlacement::selectRow;
@@ -68,6 +70,11 @@ ExportDialog::ExportDialog(QWidget *parent)
     popGPXExportName->addItems({tr("GC Code"), tr("Long Name")});
     chkStripGC = place(new QCheckBox(tr("Strip GC"), GroupBox7), "chkStripGC", {265, 360, 195, 20});
     chkGGZ = place(new QCheckBox(tr("Garmin GGZ"), GroupBox7), "chkGGZ", {265, 380, 195, 20});
+    chkPhotos = place(new QCheckBox(tr("Photos"), GroupBox7), "chkPhotos", {265, 307, 195, 20});
+    lblPhotoBudget = place(new QLabel(tr("Up to:"), GroupBox7), "lblPhotoBudget", {283, 337, 51, 20});
+    spnPhotoBudget = place(new QSpinBox(GroupBox7), "spnPhotoBudget", {335, 336, 110, 22});
+    spnPhotoBudget->setRange(DrivePhotoCommands::MinBudget, DrivePhotoCommands::MaxBudget);
+    spnPhotoBudget->setSuffix(tr(" MB"));
 
     SaveAsDefault = place(new QPushButton(tr("Save As Defaults"), this), "SaveAsDefault", {60, 358, 137, 22});
     Cancel = place(new QPushButton(tr("Cancel"), this), "Cancel", {297, 414, 80, 22});
@@ -98,6 +105,10 @@ ExportDialog::ExportDialog(QWidget *parent)
                               "not support more than 7 letter names (Yellow eTrex, for example.)"));
     chkGGZ->setToolTip(tr("Sends the caches to the Garmin drive as a GGZ file (Garmin/GGZ), which "
                           "geocaching Garmins read faster and in larger numbers than GPX files."));
+    chkPhotos->setToolTip(tr("Sends the photos of the caches kept on this computer too (JPEG only) into "
+                             "Garmin/GeocachePhotos, where the Garmin shows them with the cache; spoilers apart."));
+    spnPhotoBudget->setToolTip(tr("The most the photos take on the Garmin: spoilers first, then the others in the "
+                                  "list's order; a photo that does not fit is left out."));
     popGPXExportName->setToolTip(tr("By Default, Trovella exports the \"GCxxxx\" name as the cache's name.  Some "
                                     "Geocaching devices can support long names.  Use the \"Long Name\" option "
                                     "to give caches a full text name."));
@@ -111,6 +122,7 @@ ExportDialog::ExportDialog(QWidget *parent)
     onChosen(this, rdoGarmin, &ExportDialog::rdoGarmin_Action);
     onChosen(this, rdoGPX, &ExportDialog::rdoGPX_Action);
     onChosen(this, rdoMagellan, &ExportDialog::rdoMagellan_Action);
+    connect(chkPhotos, &QCheckBox::toggled, this, &ExportDialog::chkPhotos_Action);
     connect(OK, &QPushButton::clicked, this, &ExportDialog::OK_Action);
     connect(Cancel, &QPushButton::clicked, this, &ExportDialog::Cancel_Action);
     connect(SaveAsDefault, &QPushButton::clicked, this, &ExportDialog::SaveAsDefault_Action);
@@ -136,7 +148,13 @@ void ExportDialog::Event_Open()
     chkStripGC->setChecked(Preferences::settings().prefStripGC);
     chkiPodNotes->setChecked(Preferences::settings().prefiPodNotes);
     chkGGZ->setChecked(Preferences::settings().prefDriveGGZ);
+    chkPhotos->setChecked(Preferences::settings().prefDrivePhotos);
+    const int budget = Preferences::settings().prefDrivePhotoBudget;
+    spnPhotoBudget->setValue(budget > 0 ? budget : DrivePhotoCommands::DefaultBudget);
+    chkPhotos_Action();
 }
+
+void ExportDialog::chkPhotos_Action() { spnPhotoBudget->setEnabled(chkPhotos->isChecked()); }
 
 void ExportDialog::rdoList_Action() { ExportChoices::listChosen(rdoList, popCacheLists); }
 
@@ -190,6 +208,8 @@ void ExportDialog::showConnection()
     for (QWidget *other : std::initializer_list<QWidget *>{GroupBox5, GroupBox6, chkAutoImport, chkLimit200, chkStripGC})
         other->setVisible(!drive);
     chkGGZ->setVisible(drive);
+    for (QWidget *photos : std::initializer_list<QWidget *>{chkPhotos, lblPhotoBudget, spnPhotoBudget})
+        photos->setVisible(drive);
     // What a drive takes stands at the top of the options, the names under it.
     const int namesTop = drive ? 275 : 328;
     place(StaticText1, "StaticText1", {265, namesTop, 51, 20});
@@ -250,6 +270,8 @@ void ExportDialog::MakeDefaults()
         Preferences::settings().prefGPXExportName = popGPXExportName->currentIndex();
         Preferences::settings().prefiPodNotes = chkiPodNotes->isChecked();
         Preferences::settings().prefDriveGGZ = chkGGZ->isChecked();
+        Preferences::settings().prefDrivePhotos = chkPhotos->isChecked();
+        Preferences::settings().prefDrivePhotoBudget = spnPhotoBudget->value();
         return;
     }
     Preferences::settings().prefUSB = rdoUSB->isChecked();
@@ -271,6 +293,8 @@ void ExportDialog::MakeDefaults()
     Preferences::settings().prefGPXExportName = popGPXExportName->currentIndex();
     Preferences::settings().prefiPodNotes = chkiPodNotes->isChecked();
     Preferences::settings().prefDriveGGZ = chkGGZ->isChecked();
+    Preferences::settings().prefDrivePhotos = chkPhotos->isChecked();
+    Preferences::settings().prefDrivePhotoBudget = spnPhotoBudget->value();
 }
 
 // The close box closes the window (the framework's dialog would take it as a

@@ -12,13 +12,15 @@ class QGroupBox;
 class QLabel;
 class QPushButton;
 class QRadioButton;
+class QSpinBox;
 
 // Send to GPS: what to send, the connection and protocol of the receiver, the
 // paperless extras written after the send and a few options, preset from the
 // receiver settings. The connection "USB Drive" sends to a Garmin that shows
 // as a drive (GarminDrive): the drives found are listed in the serial ports'
 // place and no protocol is asked; "Garmin GGZ" sends a GGZ file instead of the
-// GPX file, and "Strip GC" does not apply (a drive shows codes whole). OK asks for the eXplorist file name when a Magellan is on
+// GPX file, "Photos" adds the caches' kept photos within "Up to" megabytes,
+// and "Strip GC" does not apply (a drive shows codes whole). OK asks for the eXplorist file name when a Magellan is on
 // USB (MagellanStampEntry), offers the 200-cache limit, and hands over to
 // ExportManager::Export, which hides the window at its end. Cancel and the
 // close box close it. One instance at most: ExportDialog::instance().
@@ -59,6 +61,9 @@ public:
     QComboBox *popGPXExportName;
     QCheckBox *chkStripGC;
     QCheckBox *chkGGZ;           // "USB Drive": a Garmin GGZ file into Garmin/GGZ instead of the GPX file
+    QCheckBox *chkPhotos;        // "USB Drive": the caches' kept photos into Garmin/GeocachePhotos too
+    QLabel *lblPhotoBudget;
+    QSpinBox *spnPhotoBudget;    // the most the photos take, in MB
     QPushButton *SaveAsDefault;
     QPushButton *Cancel;
     QPushButton *OK;
@@ -75,6 +80,7 @@ public slots:
     void rdoGarmin_Action();
     void rdoGPX_Action();
     void rdoMagellan_Action();
+    void chkPhotos_Action();
 
 protected:
     void Event_Open();

@@ -29,6 +29,8 @@
 #include "gui/export/ExportChoices.h"
 #include "gui/export/ExportDialog.h"
 #include "gui/export/FileExportDialog.h"
+#include <QSpinBox>
+
 #include "gui/export/GarminManager.h"
 #include "gui/export/MagellanManager.h"
 #include "core/platform/MountedVolumes.h"
@@ -386,7 +388,8 @@ void Export()
         // A Garmin that shows as a drive takes the caches as a GPX file; no protocol is asked.
         DebugInfo::ad(QStringLiteral("ExportManager.Export:  Garmin drive ") + drive);
         gpx = {listName, 0, stripGC, longName, true};
-        GarminManager::SendToDrive(gpx, listName, drive, dialog->chkGGZ->isChecked());
+        GarminManager::SendToDrive(gpx, listName, drive, dialog->chkGGZ->isChecked(),
+                                   {dialog->chkPhotos->isChecked(), dialog->spnPhotoBudget->value()});
     } else {
         if (garmin) {
             gpx = {listName, 0, stripGC, longName, true};

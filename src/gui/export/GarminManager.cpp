@@ -63,24 +63,25 @@ void say(const Outcome &sent)
         Dialogs::msgBox(sent.messages.join(QLatin1Char('\n')));
 }
 
-void driveSendEnded(GarminDriveSend *job)
+void driveSendEnded(GarminDriveSend *job, const DrivePhotoCommands::Ask &photos)
 {
     SheetWork::hide(DriveSendOwner);
-    const GarminDrive::SendResult r = job->result();
-    const GarminDrive::Device device = job->device();
+    const Outcome sent = Commands::sentToDrive(*job, photos);
     job->deleteLater();
-    say(Commands::sentToDrive(device, r));
+    say(sent);
 }
 
-// The GGZ file written cache by cache under the progress sheet, whose Cancel
-// stops it; the result is said when it ends.
-void sendGgzToDrive(const GarminDrive::Device &device, const GpxWriter::Options &gpx, const QString &listName)
+// The caches file written cache by cache (and the photos one by one) under
+// the progress sheet, whose Cancel stops it; the result is said when it ends.
+void sendAsJob(const GarminDrive::Device &device, const GpxWriter::Options &gpx, const QString &listName, bool ggz,
+               const DrivePhotoCommands::Ask &photos)
 {
     Library *library = shownLibrary();
     if (!library)
         return;
     GarminDriveSend *job =
-        Commands::driveSend(*library, device, gpx, listName, Commands::DriveFormat::Ggz, QDateTime::currentDateTime())
+        Commands::driveSend(*library, device, gpx, listName, ggz ? Commands::DriveFormat::Ggz : Commands::DriveFormat::Gpx,
+                            QDateTime::currentDateTime(), photos)
             .release();
     job->setParent(App());
     g_driveSend = job;
@@ -89,7 +90,7 @@ void sendGgzToDrive(const GarminDrive::Device &device, const GpxWriter::Options 
             g_driveSend->cancel();
     });
     QObject::connect(job, &GarminDriveSend::progress, job, [](int percent) { SheetWork::progress(DriveSendOwner, percent); });
-    QObject::connect(job, &GarminDriveSend::finished, job, [job] { driveSendEnded(job); });
+    QObject::connect(job, &GarminDriveSend::finished, job, [job, photos] { driveSendEnded(job, photos); });
     job->run();
 }
 
@@ -100,9 +101,11 @@ bool driveSendRunning()
     return g_driveSend && g_driveSend->isRunning();
 }
 
-void SendToDrive(const GpxWriter::Options &gpx, const QString &listName, const QString &preferredRoot, bool ggz)
+void SendToDrive(const GpxWriter::Options &gpx, const QString &listName, const QString &preferredRoot, bool ggz,
+                 const DrivePhotoCommands::Ask &photos)
 {
-    if (ggz && (driveSendRunning() || ExportManager::gpxExportRunning() || ExportManager::ggzExportRunning())) {
+    const bool job = ggz || photos.send;
+    if (job && (driveSendRunning() || ExportManager::gpxExportRunning() || ExportManager::ggzExportRunning())) {
         Dialogs::msgBox(QCoreApplication::translate("GarminManager", "A file is being written. Wait until it is written, or cancel it, "
                                                                      "before you start another. Nothing was sent."));
         return;
@@ -113,8 +116,8 @@ void SendToDrive(const GpxWriter::Options &gpx, const QString &listName, const Q
         Dialogs::msgBox(refused.messages.join(QLatin1Char('\n')));
         return;
     }
-    if (ggz) {
-        sendGgzToDrive(*device, gpx, listName);
+    if (job) {
+        sendAsJob(*device, gpx, listName, ggz, photos);
         return;
     }
     Library *library = shownLibrary();

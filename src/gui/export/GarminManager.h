@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include "core/export/GpxWriter.h"
+#include "workspace/DrivePhotoCommands.h"
 
 // Sends caches to a receiver through gpsbabel: in the Garmin protocol
 // on "usb:" or a serial device, or as GPX for the port text "gpx:"; or as a GPX
@@ -18,12 +19,15 @@ void SendToGPS(const GpxWriter::Options &gpx, const QString &port);
 // a Garmin that shows as a drive (the one whose root is `preferredRoot`, else
 // the first found), then says which device and file and how many caches; says
 // so, and writes nothing, when no such drive is connected. With `ggz` the
-// caches go into its GGZ folder as a Garmin GGZ file instead, written as a
-// job under the progress sheet (owner DriveSendOwner, whose Cancel stops it
-// and leaves no file): the call returns at once and the result is said when
-// the job ends.
-void SendToDrive(const GpxWriter::Options &gpx, const QString &listName, const QString &preferredRoot, bool ggz = false);
-// True while a GGZ file is being sent to a drive.
+// caches go into its GGZ folder as a Garmin GGZ file instead. With `photos`
+// asked, the caches' kept photos follow into its GeocachePhotos folder. A GGZ
+// send and a send with photos run as a job under the progress sheet (owner
+// DriveSendOwner, whose Cancel stops it: no caches file, or the photos
+// written so far): the call returns at once and the result is said when the
+// job ends.
+void SendToDrive(const GpxWriter::Options &gpx, const QString &listName, const QString &preferredRoot, bool ggz = false,
+                 const DrivePhotoCommands::Ask &photos = {});
+// True while a send to a drive runs as a job.
 bool driveSendRunning();
 // The progress sheet's owner tag of the GGZ send to a drive.
 inline const QString DriveSendOwner = QStringLiteral("sendGGZ");

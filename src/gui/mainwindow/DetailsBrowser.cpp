@@ -3,6 +3,7 @@
 #include "core/database/Attributes.h"
 #include "gui/platform/SystemOpen.h"
 #include "gui/controls/AttributeIcons.h"
+#include "gui/mainwindow/PanePictures.h"
 
 #include <QLocale>
 #include <QAbstractTextDocumentLayout>
@@ -21,7 +22,7 @@ const QString kNot = QStringLiteral("-no");
 
 } // namespace
 
-DetailsBrowser::DetailsBrowser(QWidget *parent) : QTextBrowser(parent)
+DetailsBrowser::DetailsBrowser(QWidget *parent) : QTextBrowser(parent), m_pictures(new PanePictures(document(), this))
 {
     setOpenLinks(false);
     setOpenExternalLinks(false);
@@ -45,6 +46,11 @@ QVariant DetailsBrowser::loadResource(int type, const QUrl &name)
             return picture;
         }
     }
+    if (type == QTextDocument::ImageResource) {
+        const int index = PanePictures::indexOf(name);
+        if (index >= 0)
+            return m_pictures->image(index);
+    }
     // An answer that stands for nothing, never none: with none the document
     // (and its picture handler) would read a local file themselves. A picture
     // is a blank dot.
@@ -65,7 +71,12 @@ bool DetailsBrowser::opensInBrowser(const QUrl &url)
 
 void DetailsBrowser::linkClicked(const QUrl &url)
 {
-    if (opensInBrowser(url))
+    const int picture = PanePictures::indexOf(url);
+    if (picture >= 0)
+        emit pictureClicked(picture);
+    else if (url.scheme() == QLatin1String("tvpane"))
+        emit paneLinkClicked(url.path());
+    else if (opensInBrowser(url))
         SystemOpen::openUrl(url.toString(QUrl::FullyEncoded));
 }
 

@@ -7,21 +7,26 @@
 #include "core/database/CacheQueries.h"
 #include "gui/shown/ShownForms.h"
 
+class PanePictures;
+
 // The details pane's description: the text of a cache, formatted from the HTML
 // its file held (paragraphs, lists, emphasis, tables, links), in the bounded
 // form ListingHtml gives it so that no listing can crash or hold up the
-// layout; a picture shows as its alternative text. Nothing is ever
-// loaded for it, from the network or from this computer (no picture, no style
-// sheet: they are refused), no script runs (rich text has none), and a link
-// opens in the user's browser only when it is a web or mail address. The
-// only pictures it shows are the program's own: the cache's attributes, each
-// named in its tooltip.
+// layout. The text engine never loads anything itself, from the network or
+// from this computer (a style sheet or a picture it would read is refused),
+// no script runs (rich text has none), and a link opens in the user's browser
+// only when it is a web or mail address. The pictures it shows are the
+// program's own (the cache's attributes, each named in its tooltip) and the
+// listing's pictures by our own references, answered by `pictures()`: the
+// picture kept of the address, scaled to the pane, or its placeholder.
 class DetailsBrowser : public QTextBrowser {
     Q_OBJECT
 public:
     explicit DetailsBrowser(QWidget *parent = nullptr);
 
     QVariant loadResource(int type, const QUrl &name) override;
+    // The listing's pictures the text refers to.
+    PanePictures *pictures() const { return m_pictures; }
     // Whether a link of the description may be handed to the desktop: http, https and mailto.
     static bool opensInBrowser(const QUrl &url);
 
@@ -42,6 +47,12 @@ public:
     // The side of an attribute's picture in the pane, in pixels.
     static constexpr int kAttributeSize = 24;
 
+signals:
+    // A picture of the listing was clicked (its index in pictures()).
+    void pictureClicked(int index);
+    // A link of the pane's own ("tvpane:..."), e.g. the question whether to fetch pictures.
+    void paneLinkClicked(const QString &what);
+
 protected:
     bool viewportEvent(QEvent *event) override;
 
@@ -49,4 +60,6 @@ private:
     void linkClicked(const QUrl &url);
     // The tooltip of the picture under `point` of the viewport; empty when none is there.
     QString toolTipAt(const QPoint &point) const;
+
+    PanePictures *m_pictures;
 };

@@ -16,6 +16,12 @@
 #include "gui/mainwindow/DetailsBrowser.h"
 #include "gui/mainwindow/DetailsSplitter.h"
 #include "gui/mainwindow/DetailsWaypointMenu.h"
+#include "gui/mainwindow/PanePictures.h"
+#include "gui/mainwindow/PictureViewer.h"
+#include "gui/platform/ImageFetching.h"
+#include "gui/platform/WindowAccessor.h"
+#include "workspace/ImageCommands.h"
+#include "workspace/ImageFetchJob.h"
 #include "gui/mainwindow/MainWindow.h"
 #include "gui/mainwindow/MainWindowLayout.h"
 #include "gui/maps/MapView.h"
@@ -27,6 +33,9 @@
 #include <cmath>
 
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QMouseEvent>
+#include <QTextImageFormat>
 #include <QFrame>
 #include <QUrl>
 #include <QLocale>
@@ -43,6 +52,9 @@
 
 namespace {
 
+// The cache's image list shows this many pictures at most (as a description does); the rest are named.
+constexpr int kMostPictures = ListingHtml::maxPictures;
+
 // Plain text as HTML: escaped, its line ends kept.
 QString plainHtml(const QString &text)
 {
@@ -55,11 +67,11 @@ QString plainHtml(const QString &text)
 // A description as the file wrote it: its HTML when the file said so (in the
 // bounded form the pane lays out at once, whatever the file held), else its
 // text; the stripped text when nothing was kept.
-QString descriptionHtml(const QString &written, bool isHtml, const QString &stripped)
+QString descriptionHtml(const QString &written, bool isHtml, const QString &stripped, std::vector<ListingHtml::Picture> &pictures)
 {
     if (written.trimmed().isEmpty())
         return stripped.trimmed().isEmpty() ? QString() : QStringLiteral("<p>") + plainHtml(stripped) + QStringLiteral("</p>");
-    return isHtml ? QStringLiteral("<div>") + ListingHtml::bounded(written) + QStringLiteral("</div>")
+    return isHtml ? QStringLiteral("<div>") + ListingHtml::bounded(written, &pictures) + QStringLiteral("</div>")
                   : QStringLiteral("<p>") + plainHtml(written) + QStringLiteral("</p>");
 }
 
@@ -76,6 +88,8 @@ QString distanceText(double miles, double units)
 
 DetailsPane::DetailsPane(MainWindow &window) : QObject(&window), m_w(window) {}
 
+DetailsPane::~DetailsPane() = default;
+
 void DetailsPane::connectControls()
 {
     connect(m_w.popUpDetails, &QToolButton::clicked, this, [this](bool open) {
@@ -83,6 +97,15 @@ void DetailsPane::connectControls()
         popUpDetails_Action();
     });
     connect(m_w.btnDecodeHint, &QPushButton::clicked, this, &DetailsPane::btnDecodeHint_Action);
+    connect(m_w.txtDescription, &DetailsBrowser::pictureClicked, this,
+            [this](int index) { pictureClicked(m_w.txtDescription->pictures(), index); });
+    connect(m_w.txtDescription, &DetailsBrowser::paneLinkClicked, this, &DetailsPane::paneLinkClicked);
+    // The logs side's pictures: the same placeholders and pictures, a click on one read from its viewport.
+    m_logPictures = new PanePictures(m_w.txtLogs->document(), this);
+    m_w.txtLogs->viewport()->installEventFilter(this);
+    const auto kept = [this](const QString &address) { return keptFileOf(address); };
+    m_w.txtDescription->pictures()->setKeptFile(kept);
+    m_logPictures->setKeptFile(kept);
     // The bar between the list and the pane: the pane's height follows the drag and is kept.
     connect(m_w.detailsSplitter, &DetailsSplitter::dragStarted, this,
             [this] { m_dragStartHeight = m_w.windowLayout().detailsHeight(); });
@@ -93,6 +116,126 @@ void DetailsPane::connectControls()
         m_w.windowLayout().PlaceControls();
         Preferences::settings().prefDetailsHeight = m_w.windowLayout().detailsHeight();
     });
+}
+
+void DetailsPane::pictureClicked(PanePictures *pictures, int index)
+{
+    if (index < 0 || size_t(index) >= pictures->pictures().size())
+        return;
+    const PanePictures::Picture &picture = pictures->pictures()[size_t(index)];
+    const QString file = pictures->keptFile(index);
+    if (!file.isEmpty())
+        WindowAccessor::instance<PictureViewer>()->showPicture(file, picture.caption, picture.address);
+    else if (pictures->state(index) == PanePictures::State::NotKept)
+        fetchPictures();
+}
+
+bool DetailsPane::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_w.txtLogs->viewport() && event->type() == QEvent::MouseButtonRelease) {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        const int index = PanePictures::indexOf(QUrl(m_w.txtLogs->anchorAt(mouse->position().toPoint())));
+        if (mouse->button() == Qt::LeftButton && index >= 0)
+            pictureClicked(m_logPictures, index);
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+QString DetailsPane::keptFileOf(const QString &address)
+{
+    const auto known = m_kept.constFind(address);
+    if (known != m_kept.constEnd())
+        return *known;
+    // An address the listing's images do not name as such (written otherwise in the HTML): the store is asked.
+    return PanePictures::fetchable(address) && shownLibrary() ? ImageCommands::keptFile(*shownLibrary(), address) : QString();
+}
+
+bool DetailsPane::fetching() const
+{
+    return m_fetch && m_fetch->isRunning();
+}
+
+void DetailsPane::fetchPictures()
+{
+    Library *library = shownLibrary();
+    if (!library || m_detailsCode.isEmpty() || fetching())
+        return;
+    for (PanePictures *pictures : {m_w.txtDescription->pictures(), m_logPictures})
+        for (int i = 0; pictures && i < int(pictures->pictures().size()); ++i)
+            pictures->fetching(i);
+    m_fetch = ImageCommands::fetchCache(*library, m_detailsCode, ImageFetching::options());
+    m_fetchCode = m_detailsCode;
+    ImageFetchJob *job = m_fetch.get();
+    connect(job, &ImageFetchJob::imageKept, this, [this, job](const QString &address) {
+        if (job != m_fetch.get() || !shownLibrary())
+            return;
+        m_kept.insert(address, ImageCommands::keptFile(*shownLibrary(), address));
+        m_w.txtDescription->pictures()->refresh();
+        if (m_logPictures)
+            m_logPictures->refresh();
+    });
+    connect(job, &ImageFetchJob::finished, this, [this, job] {
+        if (job != m_fetch.get())
+            return;
+        QHash<QString, QString> why;
+        for (const ImageCommands::Failure &f : job->report().failed)
+            why.insert(f.address, f.why);
+        const QString problem = job->report().problem;
+        for (PanePictures *pictures : {m_w.txtDescription->pictures(), m_logPictures})
+            for (int i = 0; pictures && i < int(pictures->pictures().size()); ++i)
+                pictures->fetchFailed(i, why.value(pictures->pictures()[size_t(i)].address,
+                                                   problem.isEmpty() ? tr("Not fetched") : problem));
+        m_fetch.release()->deleteLater();
+    });
+    job->start();
+}
+
+void DetailsPane::readImages(const QString &code)
+{
+    if (m_fetchCode.compare(code, Qt::CaseInsensitive) != 0)
+        m_fetch.reset();   // what it fetched so far stays kept
+    m_kept.clear();
+    m_noteImages.clear();
+    m_logImages.clear();
+    m_anyNotKept = false;
+    Library *library = shownLibrary();
+    const auto images = library ? ImageCommands::images(*library, code, QDateTime::currentDateTimeUtc()) : std::nullopt;
+    if (!images)
+        return;
+    for (const ImageCommands::Shown &s : *images) {
+        m_kept.insert(s.image.address, s.keptFile);
+        m_anyNotKept = m_anyNotKept || (s.keptFile.isEmpty() && PanePictures::fetchable(s.image.address));
+        if (s.image.place == ListingImages::Place::Note && !s.keptFile.isEmpty())
+            m_noteImages.emplace_back(s.image.address, s.image.caption);
+        else if (s.image.place == ListingImages::Place::Log && !s.image.logId.isEmpty())
+            m_logImages[s.image.logId].emplace_back(s.image.address, s.image.caption);
+    }
+}
+
+QString DetailsPane::askHtml() const
+{
+    if (!m_anyNotKept || Preferences::imageFetch(Preferences::settings()) != Preferences::ImageFetch::Ask)
+        return QString();
+    return QStringLiteral("<p style=\"background-color: #fff3c4\">")
+           + tr("This listing has pictures that are not kept on this computer. Fetch a listing's pictures from the web "
+                "whenever a cache is shown?").toHtmlEscaped()
+           + QStringLiteral("<br/><a href=\"tvpane:images-shown\">") + tr("Yes, when a cache is shown").toHtmlEscaped()
+           + QStringLiteral("</a> &nbsp; <a href=\"tvpane:images-never\">") + tr("No, only when I click Fetch").toHtmlEscaped()
+           + QStringLiteral("</a></p>");
+}
+
+void DetailsPane::paneLinkClicked(const QString &what)
+{
+    const bool shown = what == QLatin1String("images-shown");
+    if (!shown && what != QLatin1String("images-never"))
+        return;
+    Preferences::setImageFetch(Preferences::settings(),
+                               shown ? Preferences::ImageFetch::WhenShown : Preferences::ImageFetch::Never);
+    Preferences::SavePreferences();
+    // The question goes; the pictures stay as they are, and are fetched now when that was the answer.
+    waypointsChanged(m_detailsCode);
+    if (shown)
+        fetchPictures();
 }
 
 void DetailsPane::loadDetails()
@@ -107,6 +250,11 @@ void DetailsPane::loadDetails(int row)
         m_detailsCode.clear();
         showHeader(nullptr);
         m_w.waypointMenu->showing(QString());
+        m_fetch.reset();
+        m_kept.clear();
+        m_w.txtDescription->pictures()->reset({});
+        if (m_logPictures)
+            m_logPictures->reset({});
         m_w.txtDescription->clear();
         m_pendingLogs.clear();
         m_w.txtLogs->clear();
@@ -120,9 +268,12 @@ void DetailsPane::loadDetails(int row)
     const std::optional<Details> details =
         shownLibrary() ? ShowCommands::read(*shownLibrary(), code, DetailsRows::kMostRows) : std::nullopt;
     const Details *shown = details ? &*details : nullptr;
+    readImages(code);
     showHeader(shown);
     showDescription(code, shown);
     showLogs(shown);
+    if (m_anyNotKept && Preferences::imageFetch(Preferences::settings()) == Preferences::ImageFetch::WhenShown)
+        fetchPictures();
     if (Preferences::settings().prefShowMap)
         MapView::instance()->LoadCache(code);
 }
@@ -139,8 +290,20 @@ QString DetailsPane::userColumnsHtml(const std::vector<UserColumns::Entry> &entr
                                        + QStringLiteral("</p>");
 }
 
+// A picture of the pane, as ListingHtml writes those of a description: the picture (its placeholder until it
+// is shown), a click opening it, its caption below it.
+static QString pictureHtml(const QString &address, const QString &caption, std::vector<ListingHtml::Picture> &pictures)
+{
+    const QString reference = PanePictures::url(int(pictures.size())).toString();
+    pictures.push_back({address, caption});
+    return QStringLiteral("<a href=\"") + reference + QStringLiteral("\"><img src=\"") + reference + QStringLiteral("\" title=\"")
+           + caption.toHtmlEscaped() + QStringLiteral("\"/></a><br/>")
+           + (caption.isEmpty() ? QString() : QStringLiteral("<span style=\"color: gray\">") + caption.toHtmlEscaped() + QStringLiteral("</span><br/>"));
+}
+
 // The lock and the images the library keeps of the cache, paragraphs; empty when it has neither.
-static QString keptHtml(const ShowCommands::Details &d)
+static QString keptHtml(const ShowCommands::Details &d, std::vector<ListingHtml::Picture> &pictures, const PanePictures &shown,
+                        const std::vector<std::pair<QString, QString>> &noteImages)
 {
     QString html;
     if (d.locked)
@@ -149,25 +312,29 @@ static QString keptHtml(const ShowCommands::Details &d)
     // What GSAK keeps of the user's, on one line.
     if (!d.gsak.isEmpty())
         html += QStringLiteral("<p>") + d.gsak.join(QStringLiteral(" · ")).toHtmlEscaped() + QStringLiteral("</p>");
-    if (d.images.rows.empty())
+    if (d.images.rows.empty() && noteImages.empty())
         return html;
-    // Each image by its name (its link when it has none); a web link opens in the browser, any other stays text.
+    // Each image shown (its placeholder until it is kept), captioned by its name, else its link.
     html += QStringLiteral("<p><b>")
-            + DetailsBrowser::heading(QCoreApplication::translate("DetailsPane", "Images"), qint64(d.images.rows.size()), d.images.more)
+            + DetailsBrowser::heading(QCoreApplication::translate("DetailsPane", "Images"),
+                                      qint64(d.images.rows.size() + noteImages.size()), d.images.more)
             + QStringLiteral("</b><br/>");
     for (const ShowCommands::Image &image : d.images.rows) {
-        const QString text = (image.name.isEmpty() ? image.link : image.name).toHtmlEscaped();
-        const QUrl url(image.link);
-        const bool web = url.isValid() && (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http"));
-        html += (web ? QStringLiteral("<a href=\"") + url.toString(QUrl::FullyEncoded).toHtmlEscaped() + QStringLiteral("\">")
-                           + text + QStringLiteral("</a>")
-                     : text + (image.name.isEmpty() ? QString() : QStringLiteral(" (") + image.link.toHtmlEscaped() + QLatin1Char(')')))
-                + QStringLiteral("<br/>");
+        const QString text = image.name.isEmpty() ? image.link : image.name;
+        if (int(pictures.size()) < kMostPictures && (PanePictures::fetchable(image.link) || !shown.keptFileOf(image.link).isEmpty()))
+            html += pictureHtml(image.link, text, pictures);
+        else   // an address no fetch reaches (a script) stays text
+            html += text.toHtmlEscaped() + (image.name.isEmpty() ? QString() : QStringLiteral(" (") + image.link.toHtmlEscaped() + QLatin1Char(')'))
+                    + QStringLiteral("<br/>");
     }
+    // The files of this computer the note links to (GSAK's GrabImages), those that are here.
+    for (const auto &[address, caption] : noteImages)
+        if (int(pictures.size()) < kMostPictures)
+            html += pictureHtml(address, caption.isEmpty() ? address : caption, pictures);
     return html + QStringLiteral("</p>") + DetailsBrowser::moreHtml(d.images.more);
 }
 
-QString DetailsPane::detailsHtml(const Details &details)
+QString DetailsPane::detailsHtml(const Details &details, std::vector<ListingHtml::Picture> &pictures)
 {
     const Cache *d = &details.cache;
     // A file may give a cache thousands of each: the pane shows a bounded part.
@@ -177,7 +344,7 @@ QString DetailsPane::detailsHtml(const Details &details)
     const QString trackables = DetailsBrowser::trackablesHtml(details.trackables.rows, details.trackables.more);
     const bool written = !d->shortDescriptionHtml.trimmed().isEmpty() || !d->longDescriptionHtml.trimmed().isEmpty();
     const QString own = userColumnsHtml(details.userColumns);
-    const QString kept = keptHtml(details);
+    const QString kept = keptHtml(details, pictures, *m_w.txtDescription->pictures(), m_noteImages);
     if (!written && d->userNote.trimmed().isEmpty() && !hasChildren && attributes.isEmpty() && trackables.isEmpty()
         && own.isEmpty() && kept.isEmpty())
         return QString();
@@ -214,8 +381,9 @@ QString DetailsPane::detailsHtml(const Details &details)
         html += QStringLiteral("</table>") + DetailsBrowser::moreHtml(children.more);
     }
     html += trackables;
-    html += descriptionHtml(d->shortDescriptionHtml, d->shortDescriptionIsHtml(), d->shortDescription);
-    html += descriptionHtml(d->longDescriptionHtml, d->longDescriptionIsHtml(), d->longDescription);
+    html += askHtml();
+    html += descriptionHtml(d->shortDescriptionHtml, d->shortDescriptionIsHtml(), d->shortDescription, pictures);
+    html += descriptionHtml(d->longDescriptionHtml, d->longDescriptionIsHtml(), d->longDescription, pictures);
     return html;
 }
 
@@ -232,7 +400,17 @@ void DetailsPane::waypointsChanged(const QString &code)
 void DetailsPane::showDescription(const QString &code, const Details *details)
 {
     m_w.waypointMenu->showing(code);
-    const QString html = details ? detailsHtml(*details) : QString();
+    std::vector<ListingHtml::Picture> found;
+    const QString html = details ? detailsHtml(*details, found) : QString();
+    std::vector<PanePictures::Picture> pictures;
+    pictures.reserve(found.size());
+    for (ListingHtml::Picture &p : found)
+        pictures.push_back({std::move(p.address), std::move(p.caption)});
+    // As wide as the text may stand, the frame and the document's margins left out.
+    DetailsBrowser *browser = m_w.txtDescription;
+    browser->pictures()->setWidth(browser->viewport()->width() - 2 * int(browser->document()->documentMargin()) - 8,
+                                  browser->devicePixelRatioF());
+    browser->pictures()->reset(std::move(pictures));
     if (!html.isEmpty())
         m_w.txtDescription->setHtml(html);
     else if (details)
@@ -240,12 +418,14 @@ void DetailsPane::showDescription(const QString &code, const Details *details)
                                          + QStringLiteral("\n") + details->cache.longDescription);
     else
         m_w.txtDescription->setPlainText(QString());
+    browser->pictures()->start();
 }
 
 QStringList DetailsPane::loadLogs(const Details &details)
 {
     QStringList texts;
     texts.reserve(qsizetype(details.logs.size()) + 1);
+    m_pendingPictures.clear();
     // What the newest refresh that changed the cache changed, above its logs.
     if (const std::optional<ChangeRecord::Run> &changed = details.changed) {
         QStringList what;
@@ -253,11 +433,63 @@ QStringList DetailsPane::loadLogs(const Details &details)
             what << ChangeRecord::heading(c.what) + QStringLiteral(": ") + c.text();
         texts << tr("Changed by the refresh from %1 (%2):").arg(changed->source, changed->at) + QLatin1Char('\n')
                      + what.join(QLatin1Char('\n')) + QStringLiteral("\n\n");
+        m_pendingPictures.emplace_back();
     }
-    for (const CacheQueries::Log &l : details.logs)
+    std::vector<PanePictures::Picture> pictures;
+    for (const CacheQueries::Log &l : details.logs) {
         texts << tr("%1 on %2 by %3").arg(l.type, CachePage::logWhen(l), l.finder) + QLatin1Char('\n') + l.text
                      + QStringLiteral("\n\n");
+        std::vector<int> below;
+        const auto images = m_logImages.constFind(l.id);
+        if (images != m_logImages.constEnd())
+            for (const auto &[address, caption] : *images)
+                if (int(pictures.size()) < ListingHtml::maxPictures) {
+                    below.push_back(int(pictures.size()));
+                    pictures.push_back({address, caption});
+                }
+        m_pendingPictures.push_back(std::move(below));
+    }
+    if (m_logPictures) {
+        m_logPictures->setWidth(m_w.txtLogs->viewport()->width() - 2 * int(m_w.txtLogs->document()->documentMargin()) - 8,
+                                m_w.txtLogs->devicePixelRatioF());
+        m_logPictures->reset(std::move(pictures));
+    }
     return texts;
+}
+
+// The texts one after the other; a log's pictures under its text, each a
+// link to itself (a click opens or fetches it) with its caption below it.
+void DetailsPane::insertLogs(qsizetype from, qsizetype to)
+{
+    QTextCursor end(m_w.txtLogs->document());
+    end.movePosition(QTextCursor::End);
+    QString run;
+    for (qsizetype i = from; i < to; ++i) {
+        const std::vector<int> *below = size_t(i) < m_pendingPictures.size() ? &m_pendingPictures[size_t(i)] : nullptr;
+        if (!below || below->empty() || !m_logPictures) {
+            run += m_pendingLogs[i];
+            continue;
+        }
+        run += m_pendingLogs[i].chopped(1);   // its pictures before the blank line
+        end.insertText(run);
+        run.clear();
+        for (int index : *below) {
+            QTextImageFormat picture;
+            const QString reference = PanePictures::url(index).toString();
+            picture.setName(reference);
+            picture.setAnchor(true);
+            picture.setAnchorHref(reference);
+            const QString caption = m_logPictures->pictures()[size_t(index)].caption;
+            picture.setToolTip(caption);
+            end.insertImage(picture);
+            end.insertText(QStringLiteral("\n"), QTextCharFormat());
+            if (!caption.isEmpty())
+                end.insertText(caption + QLatin1Char('\n'));
+        }
+        run += QLatin1Char('\n');
+    }
+    if (!run.isEmpty())
+        end.insertText(run);
 }
 
 void DetailsPane::showLogs(const Details *details)
@@ -265,9 +497,14 @@ void DetailsPane::showLogs(const Details *details)
     // The first logs are shown at once; the rest of a long history follows a
     // part at a time, the window answering in between.
     m_pendingLogs = details ? loadLogs(*details) : QStringList();
+    if (!details && m_logPictures)
+        m_logPictures->reset({});
     m_pendingFrom = std::min<qsizetype>(kLogsAtOnce, m_pendingLogs.size());
     m_w.txtLogs->document()->setUndoRedoEnabled(false);
-    m_w.txtLogs->setPlainText(QStringList(m_pendingLogs.mid(0, m_pendingFrom)).join(QString()));
+    m_w.txtLogs->clear();
+    insertLogs(0, m_pendingFrom);
+    if (m_logPictures)
+        m_logPictures->start();
     if (m_pendingFrom < m_pendingLogs.size())
         QTimer::singleShot(0, this, [this, generation = ++m_logsGeneration] { appendLogs(generation); });
     else
@@ -279,9 +516,7 @@ void DetailsPane::appendLogs(quint64 generation)
     if (generation != m_logsGeneration || m_pendingLogs.isEmpty())
         return;   // another cache is shown meanwhile
     const qsizetype to = std::min<qsizetype>(m_pendingFrom + kLogsAStep, m_pendingLogs.size());
-    QTextCursor end(m_w.txtLogs->document());
-    end.movePosition(QTextCursor::End);
-    end.insertText(QStringList(m_pendingLogs.mid(m_pendingFrom, to - m_pendingFrom)).join(QString()));
+    insertLogs(m_pendingFrom, to);
     m_pendingFrom = to;
     if (m_pendingFrom < m_pendingLogs.size())
         QTimer::singleShot(0, this, [this, generation] { appendLogs(generation); });

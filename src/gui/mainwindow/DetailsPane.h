@@ -1,12 +1,19 @@
 #pragma once
 
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+#include <vector>
+
+#include "core/library/ListingHtml.h"
 #include "workspace/ShowCommands.h"
 
+class ImageFetchJob;
 class MainWindow;
+class PanePictures;
 
 // The details pane under the cache list: the description side
 // (txtDescription, a DetailsBrowser, with its waypoint menu) and the logs
@@ -16,6 +23,7 @@ class DetailsPane : public QObject {
     Q_OBJECT
 public:
     explicit DetailsPane(MainWindow &window);
+    ~DetailsPane() override;
 
     // Connects the pane's controls (made by the window) to what they do here.
     void connectControls();
@@ -34,6 +42,12 @@ public:
     bool hintDecoded() const { return m_hintDecoded; }
     // Whether every log of the cache shown is in the logs side (a long history is laid out a part at a time).
     bool logsComplete() const { return m_pendingLogs.isEmpty(); }
+    // The pictures of the logs side (those of the description side are txtDescription's).
+    PanePictures *logPictures() const { return m_logPictures; }
+    // Fetches the shown cache's pictures not kept yet; each is put in as it is kept.
+    void fetchPictures();
+    // Whether a fetch of the shown cache's pictures runs.
+    bool fetching() const;
 
 private:
     using Details = ShowCommands::Details;
@@ -47,7 +61,17 @@ private:
     // waypoints, trackables and the descriptions (as the file wrote them, else
     // the stripped texts); empty when there is nothing beyond the stripped
     // texts, which are then shown as plain text.
-    QString detailsHtml(const Details &details);
+    // The pictures it refers to are appended to `pictures`.
+    QString detailsHtml(const Details &details, std::vector<ListingHtml::Picture> &pictures);
+    // A picture of the pane was clicked: the kept one opens whole, one not kept is fetched.
+    void pictureClicked(PanePictures *pictures, int index);
+    // A link of the pane's own: the answer to the question whether to fetch the listing's images.
+    void paneLinkClicked(const QString &what);
+    // The question above the description while the user has not said whether pictures are fetched; empty when none.
+    QString askHtml() const;
+    // The file kept of an address, as the pane knows it (empty: none).
+    QString keptFileOf(const QString &address);
+    bool eventFilter(QObject *watched, QEvent *event) override;
     // The values of the user's columns of the cache, a paragraph; empty when it has none.
     QString userColumnsHtml(const std::vector<UserColumns::Entry> &entries);
     // The texts of the logs side: what the newest refresh changed, then each log, newest first.
@@ -66,6 +90,20 @@ private:
     static constexpr qsizetype kLogsAtOnce = 20;
     static constexpr qsizetype kLogsAStep = 20;    // texts added at each turn of the window's loop
     QStringList m_pendingLogs;   // the texts of the logs side while some are still to be added
+    std::vector<std::vector<int>> m_pendingPictures;   // the pictures (of logPictures) below each of those texts
+    // Adds the texts [from, to) of m_pendingLogs at the end of the logs side, each with its pictures.
+    void insertLogs(qsizetype from, qsizetype to);
     qsizetype m_pendingFrom = 0; // the first of them not yet added
     quint64 m_logsGeneration = 0;   // counts the caches shown, so a step for an earlier one stops
+    PanePictures *m_logPictures = nullptr;
+    // The listing's images of the cache shown: address -> its kept file (empty: not kept), and whether any web
+    // image is not kept.
+    QHash<QString, QString> m_kept;
+    bool m_anyNotKept = false;
+    std::vector<std::pair<QString, QString>> m_noteImages;   // the note's files (address, caption), shown under Images
+    QHash<QString, std::vector<std::pair<QString, QString>>> m_logImages;   // by log id: (address, caption)
+    // Reads what the listing's images of the cache `code` are and which are kept (a fetch for another cache stops).
+    void readImages(const QString &code);
+    std::unique_ptr<ImageFetchJob> m_fetch;   // the fetch of the shown cache's pictures
+    QString m_fetchCode;
 };

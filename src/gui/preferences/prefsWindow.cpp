@@ -87,6 +87,9 @@ void prefsWindow::createControls()
     auto *exchange = new QWidget;
     TabPanel2->addTab(exchange, tr("Exchange"));
     createExchangeControls(exchange);
+    auto *images = new QWidget;
+    TabPanel2->addTab(images, tr("Images"));
+    createImagesControls(images);
 
     const QString degree(QChar(0x00BA));
     StaticText1 = named(new QLabel(tr("Use the Degree Symbol \"%1\" or the letter \"d\"").arg(degree), home),
@@ -217,6 +220,24 @@ void prefsWindow::createExchangeControls(QWidget *tab)
     connect(btnExchangeFolder, &QPushButton::clicked, this, &prefsWindow::btnExchangeFolder_Action);
 }
 
+void prefsWindow::createImagesControls(QWidget *tab)
+{
+    lblImages = named(new QLabel(tr("Fetch a listing's images from the web:"), tab), "lblImages");
+    place(lblImages, 53, 62, 477, 20);
+    rdoImagesShown = named(new QRadioButton(tr("When a cache is shown"), tab), "rdoImagesShown");
+    place(rdoImagesShown, 73, 86, 420, 20);
+    rdoImagesAsk = named(new QRadioButton(tr("Ask once"), tab), "rdoImagesAsk");
+    place(rdoImagesAsk, 73, 108, 420, 20);
+    rdoImagesNever = named(new QRadioButton(tr("Never (only when I click Fetch)"), tab), "rdoImagesNever");
+    place(rdoImagesNever, 73, 130, 420, 20);
+    lblImagesNote = named(new QLabel(tr("Images fetched are kept beside the library and shown from there without a "
+                                        "network. Tools > Image Store... says how much they take and empties it."),
+                                     tab),
+                          "lblImagesNote");
+    lblImagesNote->setWordWrap(true);
+    place(lblImagesNote, 53, 160, 477, 45);
+}
+
 void prefsWindow::btnExchangeFolder_Action()
 {
     const QString folder = Dialogs::getFolder(tr("Choose the folder where your machines meet:"), this, QString(),
@@ -310,6 +331,11 @@ void prefsWindow::Event_Open()
     LanguageSelect->setCurrentIndex(qMax(0, LanguageSelect->findData(Preferences::settings().prefLanguage)));
     txtExchangeFolder->setText(Preferences::settings().prefExchangeFolder);
     txtMachineName->setText(Preferences::settings().prefMachineName);
+    switch (Preferences::imageFetch(Preferences::settings())) {
+    case Preferences::ImageFetch::WhenShown: rdoImagesShown->setChecked(true); break;
+    case Preferences::ImageFetch::Never: rdoImagesNever->setChecked(true); break;
+    case Preferences::ImageFetch::Ask: rdoImagesAsk->setChecked(true); break;
+    }
     chk4Update->setChecked(Preferences::settings().prefAllowUpdateCheck);
     chk4BetaUpdate->setChecked(Preferences::settings().prefAllowBetaUpdateCheck);
     chk4Update_Open();
@@ -365,6 +391,9 @@ bool prefsWindow::apply()
 {
     const QString finderBefore = Preferences::settings().prefFinderId.trimmed();
     const bool applied = Preferences::ApplyPrefs(sheetValues());
+    Preferences::setImageFetch(Preferences::settings(), rdoImagesShown->isChecked()   ? Preferences::ImageFetch::WhenShown
+                                                        : rdoImagesNever->isChecked() ? Preferences::ImageFetch::Never
+                                                                                      : Preferences::ImageFetch::Ask);
     LibraryOpening::preferencesChanged();
     // Distances follow the home coordinates: every cache shown is read again.
     if (Library *library = shownLibrary()) {

@@ -68,6 +68,12 @@ public:
     QLabel *lblMachineName = nullptr;
     QLineEdit *txtMachineName = nullptr;
     QLabel *lblExchangeNote = nullptr;
+    // The listing's images: fetched when a cache is shown, asked once, or never without a click.
+    QLabel *lblImages = nullptr;
+    QRadioButton *rdoImagesShown = nullptr;
+    QRadioButton *rdoImagesAsk = nullptr;
+    QRadioButton *rdoImagesNever = nullptr;
+    QLabel *lblImagesNote = nullptr;
     QGroupBox *GroupBox3 = nullptr;
     QRadioButton *rdoGarmin = nullptr;
     QRadioButton *rdoGPX = nullptr;
@@ -104,6 +110,7 @@ private:
     bool apply();
     void createControls();
     void createExchangeControls(QWidget *tab);
+    void createImagesControls(QWidget *tab);
     // Puts `w` at its design position, given in the sheet's coordinates.
     void place(QWidget *w, int left, int top, int width, int height);
     void placeControls();

@@ -73,6 +73,8 @@ const std::vector<Menu> &theBar()
             {"ToolsPlanTour", "Plan Tour...", ""},
             {"ToolsIgnoreList", "Ignore List...", ""},
             {"ToolsExchangeConflicts", "Exchange Conflicts...", ""},
+            {"ToolsFetchImages", "Fetch Images for List...", ""},
+            {"ToolsImageStore", "Image Store...", ""},
             {"mnuCheck4Update", "Check For &Updates...", ""},
             {"mnuDebug", "Debug...", ""},
             {"UntitledSeparator9", "-", ""},

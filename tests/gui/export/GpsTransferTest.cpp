@@ -26,6 +26,13 @@
 #include "core/library/ThreadParseGPX.h"
 #include "core/platform/ChildProcess.h"
 #include "gui/shown/ShownForms.h"
+#include "core/images/ImageCheck.h"
+#include "core/images/ImageStore.h"
+#include "workspace/DrivePhotoCommands.h"
+#include <QBuffer>
+#include <QImage>
+#include <QRandomGenerator>
+#include <QSpinBox>
 
 namespace {
 
@@ -89,6 +96,42 @@ struct GpsTest : ExportTest {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         QCoreApplication::processEvents();
         flushDeletes();
+    }
+    // A JPEG of noise of 0.65 to 0.8 MB (noise keeps its size through the compression).
+    static QByteArray noiseJpeg(int seed)
+    {
+        QByteArray bytes;
+        for (int side = 300; side < 2000 && bytes.size() < 650 * 1024; side += 20) {
+            QImage image(side, side, QImage::Format_RGB32);
+            QRandomGenerator random{quint32(seed)};
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    image.setPixel(x, y, random.generate() | 0xFF000000u);
+            bytes.clear();
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
+            image.save(&buffer, "JPEG", 90);
+        }
+        return bytes;
+    }
+    static QByteArray pngBytes()
+    {
+        QImage image(8, 8, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        return bytes;
+    }
+    // The image of `address` kept in the image store of the library shown, as a fetch keeps it.
+    static void keepImage(const QString &address, const QByteArray &bytes)
+    {
+        QString why;
+        const std::optional<ImageCheck::Facts> facts = ImageCheck::check(bytes, &why);
+        ASSERT_TRUE(facts) << why.toStdString();
+        ImageStore store(ImageStore::folderOf(shownLibrary()->path()));
+        ASSERT_TRUE(store.keep(address, bytes, *facts, QDateTime::currentDateTimeUtc(), &why)) << why.toStdString();
     }
     // A gpsbabel stand-in that writes "gs" into the file named last, as the eXplorist conversion does.
     void fakeExploristBabel() { fakeBabel("for a; do last=\"$a\"; done\necho gs > \"$last\""); }
@@ -616,6 +659,78 @@ TEST_F(GpsTest, SaveAsDefaultsKeepsTheGgzChoice)
     flushDeletes();
     d = openSend();
     EXPECT_FALSE(d->chkGGZ->isChecked());
+}
+
+// Photos with a drive send: the images of the list's caches kept on this
+// computer go into the folder the Garmin looks in for each cache, the
+// listing's spoilers apart, JPEG only and within the budget typed (spoilers
+// first), under the progress sheet; the message says how many went, how large,
+// and what stayed behind. Save As Defaults keeps the choice and the budget.
+TEST_F(GpsTest, UsbDriveSendWithPhotosWritesTheKeptPhotosWithinTheBudget)
+{
+    const QString garmin = garminDrive("GARMIN");
+    MountedVolumes::setRoots(QStringList{garmin});
+    // Two photos of about 0.7 MB each: a budget of 1 MB takes one of them.
+    const QByteArray spoiler = noiseJpeg(1), view = noiseJpeg(2);
+    ASSERT_GE(spoiler.size(), 650 * 1024);
+    ASSERT_GE(view.size(), 650 * 1024);
+    ASSERT_LT(spoiler.size(), 1024 * 1024);
+    tvDatabase::db->execute("update waypoints set longdesc='<p>Look:</p><img src=\"http://img.example/view.jpg\" "
+                            "alt=\"The view: north\"><img src=\"http://img.example/final.jpg\" alt=\"Spoiler\">"
+                            "<img src=\"http://img.example/map.png\" alt=\"Map\">"
+                            "<img src=\"http://img.example/never.jpg\" alt=\"Not fetched\">' where gcid='GC1A1'");
+    ASSERT_TRUE(tvDatabase::db->commit());
+    keepImage("http://img.example/view.jpg", view);
+    keepImage("http://img.example/final.jpg", spoiler);
+    keepImage("http://img.example/map.png", pngBytes());
+
+    ExportDialog *d = openSend(1);   // "Walk List"
+    click(d->rdoUSBDrive);
+    ASSERT_TRUE(d->chkPhotos->isVisible());
+    EXPECT_FALSE(d->chkPhotos->isChecked());
+    EXPECT_FALSE(d->spnPhotoBudget->isEnabled());
+    click(d->chkPhotos);
+    ASSERT_TRUE(d->spnPhotoBudget->isEnabled());
+    EXPECT_EQ(d->spnPhotoBudget->value(), 100);
+    QTest::mouseClick(d->spnPhotoBudget, Qt::LeftButton, {}, QPoint(20, d->spnPhotoBudget->height() / 2));
+    QTest::keyClick(d->spnPhotoBudget, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(d->spnPhotoBudget, "1");
+    EXPECT_EQ(d->spnPhotoBudget->value(), 1);
+    click(d->OK);
+    ASSERT_TRUE(GarminManager::driveSendRunning());
+    waitForDriveSend();
+
+    const QString photos = garmin + "/Garmin/GeocachePhotos/1/A/GC1A1";
+    const QString gpx = garmin + "/Garmin/GPX/Walk List.gpx";
+    EXPECT_EQ(ModalScript::shownTexts(),
+              QStringList{"2 caches written to the Trail Test 10 (" + garmin + "):\n" + gpx + "\n1 photo ("
+                          + DrivePhotoCommands::megabytes(spoiler.size())
+                          + ") in Garmin/GeocachePhotos. Left out: 1 over the budget of 1 MB ("
+                          + DrivePhotoCommands::megabytes(view.size())
+                          + "); 1 not JPEG, which the Garmin does not show.\n"
+                            "Eject the drive before you disconnect the Garmin."});
+    EXPECT_EQ(readFile(photos + "/Spoilers/Spoiler.jpg"), spoiler);
+    EXPECT_EQ(fileNames(photos + "/Spoilers"), QStringList{"Spoiler.jpg"});
+    EXPECT_EQ(fileNames(photos), QStringList());
+
+    // Sent again with room for both: the view goes too, named after its caption.
+    ModalScript::clear();
+    d = openSend(1);
+    ASSERT_TRUE(d->chkPhotos->isChecked());
+    QTest::mouseClick(d->spnPhotoBudget, Qt::LeftButton, {}, QPoint(20, d->spnPhotoBudget->height() / 2));
+    QTest::keyClick(d->spnPhotoBudget, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(d->spnPhotoBudget, "5");
+    click(d->SaveAsDefault);
+    EXPECT_TRUE(Preferences::settings().prefDrivePhotos);
+    EXPECT_EQ(Preferences::settings().prefDrivePhotoBudget, 5);
+    click(d->OK);
+    waitForDriveSend();
+    ASSERT_EQ(ModalScript::shownTexts().size(), 1);
+    EXPECT_TRUE(ModalScript::shownTexts().first().contains(
+        "\n2 photos (" + DrivePhotoCommands::megabytes(spoiler.size() + view.size()) + ") in Garmin/GeocachePhotos."))
+        << ModalScript::shownTexts().first().toStdString();
+    EXPECT_EQ(fileNames(photos), QStringList{"The view north.jpg"});
+    EXPECT_EQ(readFile(photos + "/The view north.jpg"), view);
 }
 
 TEST_F(GpsTest, UsbDriveSendRefusesAGpxFolderThatLeadsOutOfTheDrive)

@@ -81,6 +81,25 @@ struct DetailsPaneTest : MainWindowTest {
     }
 };
 
+struct ShownPicture {
+    QString name, toolTip;
+    int position = 0;
+};
+
+// The pictures the details pane lays out of a scheme (the attributes' by default), in order.
+std::vector<ShownPicture> shownPictures(QTextDocument *doc, const QString &scheme = QStringLiteral("tvattribute:"))
+{
+    std::vector<ShownPicture> out;
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (fragment.charFormat().isImageFormat() && fragment.charFormat().toImageFormat().name().startsWith(scheme))
+                out.push_back({fragment.charFormat().toImageFormat().name(), fragment.charFormat().toolTip(),
+                               fragment.position()});
+        }
+    return out;
+}
+
 } // namespace
 
 TEST_F(DetailsPaneTest, TheNoteTheWaypointsAndTheDescriptionAsWrittenAreShown)
@@ -116,9 +135,9 @@ TEST_F(DetailsPaneTest, TheNoteTheWaypointsAndTheDescriptionAsWrittenAreShown)
 }
 
 // A locked cache says so at the head of its details, and the images the
-// library keeps of it (a GSAK database's CacheImages) are listed by name,
-// their texts as written: a web link opens in the browser, a link of another
-// kind (a script, a file of this computer) stays text.
+// library keeps of it (a GSAK database's CacheImages) are shown: a web image
+// as a picture captioned by its name, a link of another kind (a script, a
+// file this computer does not have) as its text. None opens in the browser.
 TEST_F(DetailsPaneTest, ALockedCacheIsMarkedAndItsImagesAreListedByName)
 {
     auto update = tvDatabase::db->prepare("update waypoints set locked='1', cacheimages=? where gcid='GC2'");
@@ -130,13 +149,16 @@ TEST_F(DetailsPaneTest, ALockedCacheIsMarkedAndItsImagesAreListedByName)
     showCache(QStringLiteral("GC2"));
     const QString text = w->txtDescription->toPlainText();
     EXPECT_TRUE(text.startsWith("Plain\nLocked: a refresh leaves this cache as it is.\n")) << text.toStdString();
-    EXPECT_TRUE(text.contains("Images:\nthe <b>view</b>\na script (javascript:alert(1))\nfile:///home/ann/spoiler.jpg"))
+    EXPECT_TRUE(text.contains(QStringLiteral("Images:\n\uFFFC\nthe <b>view</b>\na script (javascript:alert(1))\n"
+                                             "file:///home/ann/spoiler.jpg")))
         << text.toStdString();
+    const std::vector<ShownPicture> pictures = shownPictures(w->txtDescription->document(), "tvpicture:");
+    ASSERT_EQ(pictures.size(), 1u);
+    EXPECT_EQ(pictures[0].toolTip, "the <b>view</b>");
     clickOn(QStringLiteral("view"));
-    EXPECT_EQ(OpenedUrls::list(), QStringList{"https://img.example.com/a.jpg"});
     clickOn(QStringLiteral("a script"));
     clickOn(QStringLiteral("spoiler"));
-    EXPECT_EQ(OpenedUrls::list(), QStringList{"https://img.example.com/a.jpg"});
+    EXPECT_EQ(OpenedUrls::list(), QStringList());
 
     // Neither, once unlocked and without images: the pane shows what it always did.
     tvDatabase::db->execute("update waypoints set locked='0', cacheimages=null where gcid='GC2'");
@@ -203,33 +225,15 @@ TEST_F(DetailsPaneTest, HostileListingsShowAtOnceWithTheirText)
         EXPECT_GT(text.indexOf("after"), text.indexOf("deep")) << "the deepest text and the text after it";
         EXPECT_GE(text.indexOf("deep"), 0);
     }
-    // The text after the style sheet's link is shown; the picture is its alternative text, nothing the size of it.
+    // The text after the style sheet's link is shown; the picture is its placeholder captioned by its alternative
+    // text, nothing the size the listing gave it.
     const QString text = w->txtDescription->toPlainText();
     EXPECT_TRUE(text.contains("Start at the gate.")) << text.toStdString();
-    EXPECT_TRUE(text.contains("Walk to the deep pond[picture: The pond] after")) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Walk to the deep pond\uFFFC\nThe pond\nafter"))) << text.toStdString();
     EXPECT_LT(w->txtDescription->document()->size().width(), 1500);
 }
 
 namespace {
-
-struct ShownPicture {
-    QString name, toolTip;
-    int position = 0;
-};
-
-// The pictures the details pane lays out, in order.
-std::vector<ShownPicture> shownPictures(QTextDocument *doc)
-{
-    std::vector<ShownPicture> out;
-    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next())
-        for (auto it = block.begin(); !it.atEnd(); ++it) {
-            const QTextFragment fragment = it.fragment();
-            if (fragment.charFormat().isImageFormat())
-                out.push_back({fragment.charFormat().toImageFormat().name(), fragment.charFormat().toolTip(),
-                               fragment.position()});
-        }
-    return out;
-}
 
 QImage asImage(const QVariant &resource)
 {
@@ -254,7 +258,7 @@ TEST_F(DetailsPaneTest, AttributesShowAsTheProgramsPicturesNamedInTheirTooltips)
     showCache(QStringLiteral("GC1"));
     QTextDocument *doc = w->txtDescription->document();
     const std::vector<ShownPicture> pictures = shownPictures(doc);
-    // The attributes in the file's order (the description's pictures show as their alternative text).
+    // The attributes in the file's order (the description's pictures are the listing's, of a scheme of their own).
     ASSERT_EQ(pictures.size(), 3u);
     const struct {
         int id;
