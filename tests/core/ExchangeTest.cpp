@@ -1,4 +1,5 @@
 #include <QDir>
+#include <QRegularExpression>
 #include <QFile>
 #include <QTemporaryDir>
 #include <sys/stat.h>
@@ -321,8 +322,12 @@ TEST_F(ExchangeTest, AFileMergedTwiceIsMergedOnceAndItsUndoGivesTheLibraryBefore
     ASSERT_TRUE(Exchange::merge(*a, {meet(), "desk"}).done);
     EXPECT_EQ(everyTable(*a), once);
     EXPECT_EQ(EditHistory::of(a.get())->undoName(), "Exchange");
+    const QString clockMerged = value(*a, "select value from layermeta where key='clock'");
     ASSERT_TRUE(EditHistory::of(a.get())->undo());
-    EXPECT_EQ(everyTable(*a).toStdString(), before.toStdString());
+    // Every row as before, but this machine's logical clock, which only moves on.
+    const auto clockless = [](QString tables) { return tables.remove(QRegularExpression("\nclock\\|\\d+")); };
+    EXPECT_EQ(clockless(everyTable(*a)).toStdString(), clockless(before).toStdString());
+    EXPECT_EQ(value(*a, "select value from layermeta where key='clock'"), clockMerged);
 }
 
 TEST_F(ExchangeTest, TheOrderOfTheExchangesDoesNotChangeTheResult)

@@ -184,4 +184,211 @@ TEST_F(OneWritePerKind, TheEditorTheExchangeAndTheGsakImportLeaveTheSameRows)
     EXPECT_EQ(kinds(*merged), before);
 }
 
+// What a library holds of the user's lists (not an import's), their members
+// and own waypoints, every column but the row numbers (which are each
+// library's own), typed.
+QStringList listsAndWaypoints(Library &l)
+{
+    QStringList out;
+    const auto add = [&](const char *kind, const char *sql) {
+        auto q = l.connection().prepare(QLatin1String(sql));
+        EXPECT_TRUE(q && q->isValid()) << sql;
+        while (q && q->next())
+            out << QLatin1String(kind) + QLatin1Char(' ') + q->text(0);
+    };
+    add("list", "select quote(cachelistname)||'|'||quote(smart)||'|'||quote(liveupdate)||'|'||quote(xmldescription)"
+                "||'|'||quote(pocketquery)||'|'||quote(layerid) from cachelistkeys where ifnull(smart,0) in (0,'0') and pocketquery is null");
+    add("member", "select quote(i.gcid)||'|'||quote(k.layerid)||'|'||quote(i.tour) from cacheinlists i join "
+                  "cachelistkeys k using (cachekeyid) where ifnull(k.smart,0) in (0,'0') and k.pocketquery is null");
+    add("waypoint", "select quote(code)||'|'||quote(parent)||'|'||quote(name)||'|'||quote(type)||'|'||quote(symbol)||'|'"
+                    "||quote(latitude)||'|'||quote(longitude)||'|'||quote(comment)||'|'||quote(usermade)||'|'"
+                    "||quote(layerid) from childwaypoints where usermade<>0");
+    out.sort();
+    return out;
+}
+
+TEST_F(OneWritePerKind, ListsMembershipsAndOwnWaypointsMergeAsTheEditorWritesThem)
+{
+    const std::unique_ptr<Library> editor = made("editor.tvdb", plain);
+    const std::unique_ptr<Library> merged = made("merged.tvdb", plain);
+    QDir(home()).mkpath("meet");
+    EditHistory &history = *EditHistory::of(editor.get());
+    EditHistory &mergedHistory = *EditHistory::of(merged.get());
+    const auto exchange = [&] {
+        for (const auto &[library, machine] : {std::pair{editor.get(), "desk"}, std::pair{merged.get(), "laptop"}}) {
+            const Exchange::Result r = Exchange::exchange(*library, {home() + "/meet", machine});
+            ASSERT_TRUE(r.done) << machine << ": " << r.problems.join("\n").toStdString();
+        }
+    };
+    exchange();
+    ASSERT_EQ(listsAndWaypoints(*merged), listsAndWaypoints(*editor)) << "the two start alike";
+    const auto ownRow = [&] {
+        return first(editor->connection(), "select rowid from childwaypoints where parent=?1 and code=?2",
+                     {code, "OW" + code.mid(2)})
+            .toLongLong();
+    };
+    Edits::Waypoint waypoint{"OW" + code.mid(2), "Bench by the 'old' oak", "Waypoint|Reference Point",
+                             "Reference Point", "Sit here; count the steps.", 47.123456, 8.654321};
+
+    // Each change as the windows and `trovella-cli` make it, in order: a list before its members, a
+    // waypoint before its edit.
+    const struct {
+        const char *change;
+        std::function<Edits::Edit()> edit;
+    } changes[] = {
+        {"a new list", [] {
+             Edits::Edit e;
+             e.kind = Edits::Kind::NewList;
+             e.text = "Sunday's walk";
+             return e;
+         }},
+        {"a cache added to it", [&] {
+             Edits::Edit e;
+             e.kind = Edits::Kind::AddToList;
+             e.codes = {code};
+             e.list = "Sunday's walk";
+             return e;
+         }},
+        {"an own waypoint", [&] {
+             Edits::Edit e;
+             e.kind = Edits::Kind::AddWaypoint;
+             e.codes = {code};
+             e.waypoint = waypoint;
+             return e;
+         }},
+        {"the waypoint edited", [&] {
+             Edits::Edit e;
+             e.kind = Edits::Kind::EditWaypoint;
+             e.codes = {code};
+             e.waypointid = ownRow();
+             e.waypoint = waypoint;
+             e.waypoint.name = "Bench, moved";
+             e.waypoint.latitude = -33.5;
+             e.waypoint.comment.clear();
+             return e;
+         }},
+        {"the list renamed", [] {
+             Edits::Edit e;
+             e.kind = Edits::Kind::RenameList;
+             e.list = "Sunday's walk";
+             e.text = "Monday's walk";
+             return e;
+         }},
+        {"the cache out of the list", [&] {
+             Edits::Edit e;
+             e.kind = Edits::Kind::RemoveFromList;
+             e.codes = {code};
+             e.list = "Monday's walk";
+             return e;
+         }},
+        {"the waypoint deleted", [&] {
+             Edits::Edit e;
+             e.kind = Edits::Kind::DeleteWaypoint;
+             e.codes = {code};
+             e.waypointid = ownRow();
+             return e;
+         }},
+        {"the list deleted", [] {
+             Edits::Edit e;
+             e.kind = Edits::Kind::DeleteList;
+             e.list = "Monday's walk";
+             return e;
+         }},
+    };
+    for (const auto &c : changes) {
+        SCOPED_TRACE(c.change);
+        const QStringList before = listsAndWaypoints(*merged);
+        const Edits::Result r = history.apply(c.edit());
+        ASSERT_TRUE(r.ok) << r.reason.toStdString();
+        ASSERT_NE(listsAndWaypoints(*editor), before) << "the editor's edit changes a row";
+        exchange();
+        EXPECT_EQ(listsAndWaypoints(*merged), listsAndWaypoints(*editor)) << "the merge leaves the editor's rows";
+        EXPECT_EQ(mergedHistory.undoName(), "Exchange");
+        // An edit made after the merge and taken back (each stamped in the layer) leaves the merge to be undone.
+        Edits::Edit later;
+        later.kind = Edits::Kind::Note;
+        later.codes = {code};
+        later.text = c.change;
+        ASSERT_TRUE(mergedHistory.apply(later).ok);
+        ASSERT_TRUE(mergedHistory.undo());
+        ASSERT_TRUE(mergedHistory.undo()) << recorder.texts().join("\n").toStdString();
+        EXPECT_EQ(listsAndWaypoints(*merged), before) << "one Undo takes the merge back";
+        ASSERT_TRUE(mergedHistory.redo());
+        EXPECT_EQ(listsAndWaypoints(*merged), listsAndWaypoints(*editor));
+    }
+}
+
+TEST_F(OneWritePerKind, AnEntryListedAsIgnoredOnBothMachinesTakesTheNewerNameAndDayOnBoth)
+{
+    const std::unique_ptr<Library> desk = made("desk.tvdb", plain);
+    const std::unique_ptr<Library> laptop = made("laptop.tvdb", plain);
+    // Both edits later than all the libraries stamped when they were made, the desk's a minute after the laptop's.
+    QDateTime at = QDateTime::currentDateTimeUtc().addSecs(600);
+    for (Library *l : {desk.get(), laptop.get()})
+        l->setClock([&at] { return at; });
+    const auto ignore = [&](Library &l, const char *name, const char *added) {
+        Edits::Edit e;
+        e.kind = Edits::Kind::Ignore;
+        e.codes = {kListed};
+        e.fields = {{kListed, name}};
+        e.text = added;
+        ASSERT_TRUE(EditHistory::of(&l)->apply(e).ok);
+        at = at.addSecs(60);
+    };
+    ignore(*laptop, "Too far", "2026-12-14 09:00:00");
+    ignore(*desk, "Not for me", "2026-12-14 09:01:00");   // the newer
+    QDir(home()).mkpath("meet");
+    const auto listed = [&](Library &l) {
+        return first(l.connection(), "select name||'|'||added from ignorelist where code=?1", {kListed});
+    };
+    for (int round = 0; round < 2; ++round)
+        for (const auto &[library, machine] : {std::pair{desk.get(), "desk"}, std::pair{laptop.get(), "laptop"}}) {
+            const Exchange::Result r = Exchange::exchange(*library, {home() + "/meet", machine});
+            ASSERT_TRUE(r.done) << r.problems.join("\n").toStdString();
+        }
+    EXPECT_EQ(listed(*laptop), "Not for me|2026-12-14 09:01:00");
+    EXPECT_EQ(listed(*desk), "Not for me|2026-12-14 09:01:00");
+    // Settled: neither machine has a change of its own to send again.
+    Edits::Edit other;
+    other.kind = Edits::Kind::Note;
+    other.codes = {code};
+    other.text = "after";
+    ASSERT_TRUE(EditHistory::of(laptop.get())->apply(other).ok);
+    const Exchange::Result r = Exchange::exchange(*desk, {home() + "/meet", "desk"});
+    ASSERT_TRUE(r.done);
+    EXPECT_EQ(r.cameIn.count("ignore"), 0u) << "the ignore list came in again";
+}
+
+TEST_F(OneWritePerKind, AnOwnWaypointOfAGsakDatabaseIsTheRowTheEditorMakes)
+{
+    alter(set, "update Waypoints set cByuser=1 where rowid=(select min(rowid) from Waypoints)");
+    const std::unique_ptr<Library> gsak = made("gsak.tvdb", set);
+    SqlDatabase &db = gsak->connection();
+    auto q = db.prepare("select rowid,parent,code,name,type,symbol,latitude,longitude,comment from childwaypoints "
+                        "where usermade<>0 order by parent,code limit 1");
+    ASSERT_TRUE(q && q->next()) << "the GSAK database has a waypoint its user made";
+    const qint64 row = q->integer(0);
+    Edits::Edit e;
+    e.kind = Edits::Kind::AddWaypoint;
+    e.codes = {q->text(1)};
+    e.waypoint = {q->text(2), q->text(3), q->text(4), q->text(5), q->text(8), q->real(6), q->real(7)};
+    q.reset();
+    const auto stored = [&] {
+        return first(db, "select quote(code)||'|'||quote(parent)||'|'||quote(name)||'|'||quote(type)||'|'||quote(symbol)"
+                         "||'|'||quote(latitude)||'|'||quote(longitude)||'|'||quote(comment)||'|'||quote(usermade)||'|'"
+                         "||(layerid is not null) from childwaypoints where parent=?1 and code=?2",
+                     {e.codes[0], e.waypoint.code});
+    };
+    const QString imported = stored();
+    EditHistory &history = *EditHistory::of(gsak.get());
+    Edits::Edit gone;
+    gone.kind = Edits::Kind::DeleteWaypoint;
+    gone.codes = e.codes;
+    gone.waypointid = row;
+    ASSERT_TRUE(history.apply(gone).ok);
+    ASSERT_EQ(stored(), "<none>");
+    ASSERT_TRUE(history.apply(e).ok);
+    EXPECT_EQ(stored(), imported) << "the editor's waypoint, as the import stored the file's";
+}
+
 } // namespace

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "core/database/PreparedStatements.h"
+#include "core/database/UserWrites.h"
 #include "core/platform/SqlDatabase.h"
 
 namespace UserColumns {
@@ -144,18 +145,12 @@ qint64 ensure(SqlDatabase &db, const Column &wanted, QString *error)
     }
     if (const std::optional<Column> have = find(db, wanted.name))
         return have->id;
-    auto insert = db.prepare(QStringLiteral("insert into usercolumns (name,type,position,expression,readonly) "
-                                            "select ?1,?2,coalesce(max(position),0)+1,?3,?4 from usercolumns"));
-    if (!insert || !insert->isValid()) {
-        failed(db, error);
-        return 0;
-    }
+    // The column's one write, as the exchange makes a column another machine has.
+    UserWrites::Statements write;
+    UserWrites::newColumn(wanted.name, typeKey(wanted.type), wanted.expression,
+                          wanted.readOnly || !wanted.expression.trimmed().isEmpty(), write);
     db.begin();
-    insert->bindText(1, wanted.name);
-    insert->bindText(2, typeKey(wanted.type));
-    insert->bindText(3, wanted.expression);
-    insert->bindInt(4, wanted.readOnly || !wanted.expression.trimmed().isEmpty() ? 1 : 0);
-    if (!insert->exec()) {
+    if (!UserWrites::run(db, write)) {
         failed(db, error);
         return 0;
     }

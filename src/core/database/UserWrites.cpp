@@ -10,6 +10,8 @@ namespace UserWrites {
 namespace {
 
 QVariant textOrNull(const QString &s) { return s.isEmpty() ? QVariant() : QVariant(s); }
+// A text, an empty one too (never null): a value read back as text is the same whichever road wrote it.
+QVariant text(const QString &s) { return s.isNull() ? QVariant(QStringLiteral("")) : QVariant(s); }
 
 } // namespace
 
@@ -71,6 +73,14 @@ void unignore(const QString &code, Statements &out)
     out.push_back({QStringLiteral("delete from ignorelist where code=?1"), {code}});
 }
 
+void newColumn(const QString &name, const QString &type, const QString &expression, bool readOnly, Statements &out)
+{
+    out.push_back({QStringLiteral("insert into usercolumns (name,type,position,expression,readonly) select ?1,?2,"
+                                  "(select ifnull(max(position),0)+1 from usercolumns),?3,?4 where not exists "
+                                  "(select 1 from usercolumns where name=?1)"),
+                   {name, type, text(expression), int(readOnly)}});
+}
+
 void columnValue(const QString &code, qint64 column, const QString &value, Statements &out)
 {
     out.push_back({QStringLiteral("delete from usercolumnvalues where gcid=?1 and columnid=?2"), {code, column}});
@@ -92,6 +102,61 @@ void challengeRule(const QString &code, const QString &family, const QString &pa
     if (!family.isEmpty())
         out.push_back({QStringLiteral("insert into challengerules (gcid,family,params) values (?1,?2,?3)"),
                        {code, family, params}});
+}
+
+void newList(const QString &name, bool smart, bool liveUpdate, const QString &description, const QVariant &id,
+             Statements &out)
+{
+    // A null id matches no list: then the name alone decides.
+    out.push_back({QStringLiteral("insert into cacheListKeys (cachelistname,smart,liveupdate,xmldescription,layerid) "
+                                  "select ?1,?2,?3,?4,?5 where not exists (select 1 from cachelistkeys where "
+                                  "cachelistname=?1 or layerid=?5)"),
+                   {name, smart, liveUpdate, description, id}});
+}
+
+void renameList(qint64 key, const QString &name, Statements &out)
+{
+    out.push_back({QStringLiteral("update cacheListKeys set cachelistname=?2 where cachekeyid=?1 and cachelistname is "
+                                  "not ?2"),
+                   {key, name}});
+}
+
+void deleteList(qint64 key, Statements &out)
+{
+    out.push_back({QStringLiteral("delete from cacheInLists where cachekeyid=?1"), {key}});
+    out.push_back({QStringLiteral("delete from cacheListKeys where cachekeyid=?1"), {key}});
+}
+
+void addToList(const QString &code, qint64 key, Statements &out)
+{
+    out.push_back({QStringLiteral("insert into cacheInLists (cachelistid,cachekeyid,gcid) values (null,?1,?2)"),
+                   {key, code}});
+}
+
+void removeFromList(const QString &code, qint64 key, Statements &out)
+{
+    out.push_back({QStringLiteral("delete from cacheinlists where gcid=?1 and cachekeyid=?2"), {code, key}});
+}
+
+void addWaypoint(const QString &parent, const Waypoint &w, bool own, const QVariant &id, Statements &out)
+{
+    out.push_back({QStringLiteral("insert into childwaypoints (code,parent,name,type,symbol,latitude,longitude,comment,"
+                                  "usermade,layerid) values (?1,?2,?3,?4,?5,?6,?7,?8,?9,?10)"),
+                   {text(w.code), parent, text(w.name), text(w.type), text(w.symbol), w.latitude, w.longitude,
+                    text(w.comment), int(own), id}});
+}
+
+void editWaypoint(const QString &parent, qint64 row, const Waypoint &w, Statements &out)
+{
+    out.push_back({QStringLiteral("update childwaypoints set code=ifnull(?1,code),name=?2,type=?3,symbol=?4,"
+                                  "latitude=?5,longitude=?6,comment=?7,usermade=1 where rowid=?8 and parent=?9"),
+                   {textOrNull(w.code), text(w.name), text(w.type), text(w.symbol), w.latitude, w.longitude,
+                    text(w.comment), row, parent}});
+}
+
+void deleteWaypoint(const QString &parent, qint64 row, Statements &out)
+{
+    out.push_back({QStringLiteral("delete from childwaypoints where rowid=?1 and parent=?2"), {row, parent}});
 }
 
 void solverSheet(const QString &code, const std::vector<std::array<QString, 3>> &rows, Statements &out)

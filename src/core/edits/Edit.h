@@ -25,6 +25,7 @@ enum class Kind {
     // `description` (another machine's) moves the day on when it is later
     Found,
     DeleteCaches,     // `codes` out of the library (`list` empty or "All": with everything of theirs)
+    // (The list and waypoint kinds name a list or a waypoint by `stableId` instead, when they give one.)
     RemoveFromList,   // `codes` out of the plain list `list`
     AddToList,        // `codes` into the plain list `list` (those there already stay once)
     NewList,          // a list named `text` (smart, liveUpdate, description: a smart list's)
@@ -103,6 +104,13 @@ struct Edit {
     QString name;           // what the Edit menu calls it ("Delete 3 Caches"); made from the kind when empty
     QStringList codes;      // the caches it touches
     QString list;           // the list it touches
+    // The stable id of the list or of the user's waypoint it touches, as the
+    // exchange names them (layerid): the list is then that of the id, not
+    // `list`; the waypoint that of the id under `codes[0]`, not row `waypointid`.
+    // NewList and AddWaypoint make it only where the library lacks one of that
+    // id, a list with a name another list has already gets the id after it;
+    // EditWaypoint and DeleteWaypoint of an id the library lacks do nothing.
+    QString stableId;
     QString text;           // a new name, a note, an owner
     qint64 waypointid = 0;  // EditCache: the row's waypointid; EditWaypoint, DeleteWaypoint: the row of childwaypoints
     std::vector<std::pair<QString, QVariant>> fields;   // EditCache: schema column and value

@@ -383,6 +383,59 @@ qint64 listKey(Connection &c, const QString &name, Failure &failure, bool &ok)
     return ok && !keys.empty() ? keys.front().integer : 0;
 }
 
+// The key of the list an edit names: by its stable id when it gives one, else by its name `list`.
+qint64 listKey(Connection &c, const Edit &e, Failure &failure, bool &ok)
+{
+    if (e.stableId.isEmpty())
+        return listKey(c, e.list, failure, ok);
+    std::vector<Value> keys;
+    ok = c.column(QStringLiteral("select cachekeyid from cachelistkeys where layerid=?1 limit 1"), {e.stableId}, keys,
+                  failure);
+    return ok && !keys.empty() ? keys.front().integer : 0;
+}
+
+// The name a list of the stable id `id` takes: `name`, or where another list
+// has that name already, the name with the id after it, so that every list
+// keeps a name of its own.
+QString freeName(Connection &c, const QString &name, const QString &id, Failure &failure, bool &ok)
+{
+    for (const QString &candidate : {name, name + QStringLiteral(" (") + id.left(4) + QLatin1Char(')'),
+                                     name + QStringLiteral(" (") + id + QLatin1Char(')')}) {
+        std::vector<Value> taken;
+        ok = c.column(QStringLiteral("select 1 from cachelistkeys where cachelistname=?1 and layerid is not ?2 limit 1"),
+                      {candidate, id}, taken, failure);
+        if (!ok || taken.empty())
+            return candidate;
+    }
+    return name + QStringLiteral(" (") + id + QLatin1Char(')');
+}
+
+// The row of the user's waypoint an edit names under `codes[0]`: by its stable id when it gives one, else
+// `waypointid`; 0 when there is none.
+qint64 waypointRow(Connection &c, const Edit &e, Failure &failure, bool &ok)
+{
+    ok = true;
+    if (e.stableId.isEmpty())
+        return e.waypointid;
+    std::vector<Value> rows;
+    ok = c.column(QStringLiteral("select rowid from childwaypoints where layerid=?1 and parent=?2 limit 1"),
+                  {e.stableId, e.codes.value(0)}, rows, failure);
+    return ok && !rows.empty() ? rows.front().integer : 0;
+}
+
+UserWrites::Waypoint waypointOf(const Edit &e)
+{
+    UserWrites::Waypoint w;
+    w.code = e.waypoint.code;
+    w.name = e.waypoint.name;
+    w.type = e.waypoint.type;
+    w.symbol = e.waypoint.symbol;
+    w.comment = e.waypoint.comment;
+    w.latitude = e.waypoint.latitude;
+    w.longitude = e.waypoint.longitude;
+    return w;
+}
+
 // What makes a row of a table the same thing as another row: the rows whose
 // column `by` holds the same value (and `match`, when named, too). Each
 // lookup reads the rows of one value of `by` through its index.
@@ -546,9 +599,14 @@ bool writeCode(Connection &c, const Edit &e, const QString &code, Failure &f)
                 return false;
         return true;
     }
-    return c.run(QStringLiteral("delete from cacheinlists where gcid=?1 and cachekeyid=(select cachekeyid "
-                                "from cachelistkeys where cachelistname=?2)"),
-                 QVariantList{code, e.list}, f);
+    bool ok = true;
+    const qint64 key = listKey(c, e, f, ok);
+    if (!ok)
+        return false;
+    UserWrites::Statements out;
+    if (key)
+        UserWrites::removeFromList(code, key, out);
+    return runAll(c, out, f);
 }
 
 // A Restore's first writes: the row noted goes (those that were there come back after).
@@ -769,7 +827,7 @@ bool writeListEdit(Connection &c, const Edit &e, Failure &f)
                 return false;
         }
         bool ok = true;
-        const qint64 key = listKey(c, e.list, f, ok);
+        const qint64 key = e.kind == Kind::FieldNotes ? listKey(c, e.list, f, ok) : listKey(c, e, f, ok);
         if (!ok)
             return false;
         if (!key)
@@ -780,34 +838,50 @@ bool writeListEdit(Connection &c, const Edit &e, Failure &f)
             for (const NoteChange &n : e.noteChanges)
                 codes << n.code;
         }
-        for (const QString &code : codes)
-            if (!c.run(QStringLiteral("insert into cacheInLists (cachelistid,cachekeyid,gcid) select null,?1,?2 where "
-                                      "not exists (select 1 from cacheinlists where gcid=?2 and cachekeyid=?1)"),
-                       QVariantList{key, code}, f))
+        for (const QString &code : codes) {
+            // A member already stays once (looked up by the code: the "+" keeps it off the list's index).
+            std::vector<Value> member;
+            if (!c.column(QStringLiteral("select 1 from cacheinlists where gcid=?1 and +cachekeyid=?2 limit 1"),
+                          QVariantList{code, key}, member, f))
                 return false;
+            UserWrites::Statements out;
+            if (member.empty())
+                UserWrites::addToList(code, key, out);
+            if (!runAll(c, out, f))
+                return false;
+        }
         return true;
     }
-    case Kind::NewList:
-        if (isAll(e.text))
+    case Kind::NewList: {
+        if (e.stableId.isEmpty() && isAll(e.text))
             return true;
-        return c.run(QStringLiteral("insert into cacheListKeys (cachelistname,smart,liveupdate,xmldescription) "
-                                    "select ?1,?2,?3,?4 where not exists (select 1 from cachelistkeys where "
-                                    "cachelistname=?1)"),
-                     QVariantList{e.text, e.smart, e.liveUpdate, e.description}, f);
+        QString name = e.text;
+        bool ok = true;
+        if (!e.stableId.isEmpty())
+            name = freeName(c, e.text, e.stableId, f, ok);
+        UserWrites::Statements out;
+        UserWrites::newList(name, e.smart, e.liveUpdate, e.description,
+                            e.stableId.isEmpty() ? QVariant() : QVariant(e.stableId), out);
+        return ok && runAll(c, out, f);
+    }
     case Kind::RenameList:
-        return c.run(QStringLiteral("update cacheListKeys set cachelistname=?1 where cachelistname=?2"),
-                     QVariantList{e.text, e.list}, f);
     case Kind::DeleteList: {
-        if (isAll(e.list))
+        if (e.stableId.isEmpty() && isAll(e.list))
             return true;
         bool ok = true;
-        const qint64 key = listKey(c, e.list, f, ok);
+        const qint64 key = listKey(c, e, f, ok);
         if (!ok)
             return false;
         if (!key)
-            return true;
-        return c.run(QStringLiteral("delete from cacheInLists where cachekeyid=?1"), QVariantList{key}, f)
-               && c.run(QStringLiteral("delete from cachelistKeys where cachekeyid=?1"), QVariantList{key}, f);
+            return true;   // no such list (deleted meanwhile)
+        UserWrites::Statements out;
+        if (e.kind == Kind::DeleteList) {
+            UserWrites::deleteList(key, out);
+        } else {
+            const QString name = e.stableId.isEmpty() ? e.text : freeName(c, e.text, e.stableId, f, ok);
+            UserWrites::renameList(key, name, out);
+        }
+        return ok && runAll(c, out, f);
     }
     case Kind::TourOrder: {
         bool ok = true;
@@ -833,30 +907,44 @@ bool writeListEdit(Connection &c, const Edit &e, Failure &f)
 // The writes of an edit of one of the user's own additional waypoints.
 bool writeWaypointEdit(Connection &c, const Edit &e, Failure &f)
 {
+    const QString parent = e.codes.value(0);
+    UserWrites::Statements out;
     switch (e.kind) {
-    case Kind::AddWaypoint:
-        return c.run(QStringLiteral("insert into childwaypoints (code,parent,name,type,symbol,latitude,longitude,"
-                                    "comment,usermade) values (?1,?2,?3,?4,?5,?6,?7,?8,1)"),
-                     QVariantList{e.waypoint.code, e.codes.value(0), e.waypoint.name, e.waypoint.type,
-                                  e.waypoint.symbol, e.waypoint.latitude, e.waypoint.longitude, e.waypoint.comment},
-                     f);
-    case Kind::EditWaypoint: {
-        // An empty code keeps the waypoint's own; the edit makes the waypoint the user's, so a refresh keeps it.
-        int changed = 0;
-        if (!c.run(QStringLiteral("update childwaypoints set code=ifnull(?1,code),name=?2,type=?3,symbol=?4,latitude=?5,"
-                                  "longitude=?6,comment=?7,usermade=1 where rowid=?8 and parent=?9"),
-                   QVariantList{e.waypoint.code.isEmpty() ? QVariant() : QVariant(e.waypoint.code), e.waypoint.name,
-                                e.waypoint.type, e.waypoint.symbol, e.waypoint.latitude, e.waypoint.longitude,
-                                e.waypoint.comment, e.waypointid, e.codes.value(0)},
-                   f, &changed))
+    case Kind::AddWaypoint: {
+        if (!e.stableId.isEmpty()) {
+            // One of that id anywhere is the waypoint already.
+            std::vector<Value> there;
+            if (!c.column(QStringLiteral("select 1 from childwaypoints where layerid=?1 limit 1"), {e.stableId}, there, f))
+                return false;
+            if (!there.empty())
+                return true;
+        }
+        UserWrites::addWaypoint(parent, waypointOf(e), true, e.stableId.isEmpty() ? QVariant() : QVariant(e.stableId),
+                                out);
+        return runAll(c, out, f);
+    }
+    case Kind::EditWaypoint:
+    case Kind::DeleteWaypoint: {
+        bool ok = true;
+        const qint64 row = waypointRow(c, e, f, ok);
+        if (!ok)
             return false;
+        if (!row && !e.stableId.isEmpty())
+            return true;   // none of that id under the cache
+        if (e.kind == Kind::DeleteWaypoint) {
+            UserWrites::deleteWaypoint(parent, row, out);
+            return runAll(c, out, f);
+        }
+        // An empty code keeps the waypoint's own; the edit makes the waypoint the user's, so a refresh keeps it.
+        UserWrites::editWaypoint(parent, row, waypointOf(e), out);
+        int changed = 0;
+        for (const auto &[sql, values] : out)
+            if (!c.run(sql, values, f, &changed))
+                return false;
         if (!changed)
             f = {QStringLiteral("update childwaypoints"), QStringLiteral("The waypoint is no longer in the library.")};
         return changed > 0;
     }
-    case Kind::DeleteWaypoint:
-        return c.run(QStringLiteral("delete from childwaypoints where rowid=?1 and parent=?2"),
-                     QVariantList{e.waypointid, e.codes.value(0)}, f);
     default:
         return true;
     }

@@ -44,7 +44,8 @@ Edit edit(Edits::Kind kind, const QString &code, const QString &text = QString()
     return e;
 }
 
-// A statement of the exchange's own, joined to the step of statements before it.
+// A statement of a kind's one write (UserWrites) that no edit of the history makes, joined to the step of
+// statements before it.
 void statement(Steps &out, const QString &sql, const QVariantList &values)
 {
     if (out.empty() || out.back().kind != Edits::Kind::Statements || !out.back().steps.empty()) {
@@ -168,16 +169,11 @@ Kind membership()
         return forEachRow(db, QStringLiteral("select k.layerid from cachelistkeys k where ") + kPlainList + QStringLiteral("%1"),
                     QString(), nullptr, [&](SqlStatement &q) { ids << q.text(0); });
     };
+    // The editor's AddToList or RemoveFromList, of the list by its stable id.
     k.write = [](const QString &code, const QString &key, const QString *value, Steps &out) {
-        if (value)
-            statement(out, QStringLiteral("insert into cacheinlists (gcid,cachekeyid) select ?1,k.cachekeyid from "
-                                          "cachelistkeys k where k.layerid=?2 and not exists (select 1 from "
-                                          "cacheinlists i where i.gcid=?1 and i.cachekeyid=k.cachekeyid)"),
-                           {code, key});
-        else
-            statement(out, QStringLiteral("delete from cacheinlists where gcid=?1 and cachekeyid in (select "
-                                          "cachekeyid from cachelistkeys where layerid=?2)"),
-                           {code, key});
+        Edit e = edit(value ? Edits::Kind::AddToList : Edits::Kind::RemoveFromList, code);
+        e.stableId = key;
+        out.push_back(std::move(e));
     };
     return k;
 }
@@ -193,25 +189,21 @@ Kind listName()
                         state[{QString(), QStringLiteral("listname:") + q.text(0)}] = q.text(1);
                     });
     };
+    // The editor's DeleteList, or its RenameList after a NewList that makes the list where the library lacks
+    // it, of the list by its stable id (a name another list has already gets the id after it).
     k.write = [](const QString &, const QString &key, const QString *value, Steps &out) {
+        Edit e;
+        e.stableId = key;
         if (!value) {
-            statement(out, QStringLiteral("delete from cacheinlists where cachekeyid in (select cachekeyid from "
-                                          "cachelistkeys where layerid=?1)"),
-                           {key});
-            statement(out, QStringLiteral("delete from cachelistkeys where layerid=?1"), {key});
+            e.kind = Edits::Kind::DeleteList;
+            out.push_back(std::move(e));
             return;
         }
-        // A name another list has already gets the list's id after it, so that every list keeps its own name.
-        const QString name = QStringLiteral("(case when exists (select 1 from cachelistkeys where cachelistname=?2 "
-                                            "and layerid is not ?1) then ?2||' ('||substr(?1,1,4)||')' else ?2 end)");
-        statement(out, QStringLiteral("update cachelistkeys set cachelistname=") + name
-                           + QStringLiteral(" where layerid=?1 and cachelistname is not ?2"),
-                       {key, *value});
-        statement(out, QStringLiteral("insert into cachelistkeys (cachelistname,smart,liveupdate,xmldescription,"
-                                      "layerid) select ")
-                           + name + QStringLiteral(",0,0,'',?1 where not exists (select 1 from cachelistkeys where "
-                                                   "layerid=?1)"),
-                       {key, *value});
+        e.kind = Edits::Kind::NewList;
+        e.text = *value;
+        out.push_back(e);
+        e.kind = Edits::Kind::RenameList;
+        out.push_back(std::move(e));
     };
     return k;
 }
@@ -229,22 +221,27 @@ Kind ownWaypoint()
                                   q.text(8)});
                     });
     };
+    // The editor's DeleteWaypoint, or its EditWaypoint after an AddWaypoint that makes the waypoint where the
+    // library lacks it, of the waypoint by its stable id.
     k.write = [](const QString &code, const QString &key, const QString *value, Steps &out) {
+        Edit e = edit(Edits::Kind::DeleteWaypoint, code);
+        e.stableId = key;
         if (!value) {
-            statement(out, QStringLiteral("delete from childwaypoints where layerid=?1 and parent=?2"), {key, code});
+            out.push_back(std::move(e));
             return;
         }
         const QJsonArray a = arrayOf(*value);
-        QVariantList v{key, code};
-        for (int i = 0; i < 7; ++i)
-            v << (i == 4 || i == 5 ? QVariant(a.at(i).toString().toDouble()) : QVariant(a.at(i).toString()));
-        statement(out, QStringLiteral("update childwaypoints set code=?3,name=?4,type=?5,symbol=?6,latitude=?7,"
-                                      "longitude=?8,comment=?9 where layerid=?1 and parent=?2"),
-                       v);
-        statement(out, QStringLiteral("insert into childwaypoints (layerid,parent,code,name,type,symbol,latitude,"
-                                      "longitude,comment,usermade) select ?1,?2,?3,?4,?5,?6,?7,?8,?9,1 where not "
-                                      "exists (select 1 from childwaypoints where layerid=?1)"),
-                       v);
+        e.waypoint.code = a.at(0).toString();
+        e.waypoint.name = a.at(1).toString();
+        e.waypoint.type = a.at(2).toString();
+        e.waypoint.symbol = a.at(3).toString();
+        e.waypoint.latitude = a.at(4).toString().toDouble();
+        e.waypoint.longitude = a.at(5).toString().toDouble();
+        e.waypoint.comment = a.at(6).toString();
+        e.kind = Edits::Kind::AddWaypoint;
+        out.push_back(e);
+        e.kind = Edits::Kind::EditWaypoint;
+        out.push_back(std::move(e));
     };
     return k;
 }
@@ -312,6 +309,9 @@ Kind ignored()
             out.push_back(edit(Edits::Kind::Unignore, code));
             return;
         }
+        // The record's name and day take the place of those listed (the editor's Ignore keeps a listing as it
+        // was): else the library would keep a value its layer says is gone, and stamp it again at its next edit.
+        out.push_back(edit(Edits::Kind::Unignore, code));
         const QJsonArray a = arrayOf(*value);
         Edit e = edit(Edits::Kind::Ignore, code, a.at(1).toString());
         e.fields.emplace_back(code, a.at(0).toString());
@@ -339,12 +339,15 @@ Kind userColumn()
         if (QString::fromLatin1(name.toUtf8().toHex()) != key.toLower() || !UserColumns::refusal(name).isEmpty())
             return;
         const QJsonArray a = value ? arrayOf(*value) : QJsonArray();
-        if (value)
-            statement(out,
-                      QStringLiteral("insert into usercolumns (name,type,position,expression,readonly) select ?1,?2,"
-                                     "(select ifnull(max(position),0)+1 from usercolumns),'',0 where not exists "
-                                     "(select 1 from usercolumns where name=?1)"),
-                      {name, UserColumns::typeKey(UserColumns::typeOfKey(a.at(0).toString()))});
+        if (value) {
+            // The column's one write (editor and import make theirs by it), as a step of statements: making a
+            // column is no edit of the history.
+            UserWrites::Statements column;
+            UserWrites::newColumn(name, UserColumns::typeKey(UserColumns::typeOfKey(a.at(0).toString())), QString(),
+                                  false, column);
+            for (const auto &[sql, values] : column)
+                statement(out, sql, values);
+        }
         // The column's value by its name: one the user may edit, else none is written.
         Edit e = edit(Edits::Kind::UserColumnValue, code, value ? a.at(1).toString() : QString());
         e.waypointid = 0;

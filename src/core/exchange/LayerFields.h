@@ -50,9 +50,10 @@ struct Kind {
     // is not, and gets no tombstone. Empty: every absent field is gone.
     std::function<bool(SqlDatabase &, QStringList &)> holders;
     // The edits that make the field of `code` hold `value`, or not be there
-    // (null): the kind's own edit of the history (a Note, a Found ...) where
-    // the editor has one, else statements of the exchange's (a list by its
-    // stable id) as a step of kind Statements.
+    // (null): the kind's own edits of the history (a Note, a Found, an
+    // AddToList of the list by its stable id ...); what the editor keeps
+    // outside Undo (a solver's sheet, a column made) its one write's
+    // statements (UserWrites) as a step of kind Statements.
     std::function<void(const QString &code, const QString &key, const QString *value, std::vector<Edits::Edit> &)> write;
 };
 

@@ -316,10 +316,13 @@ bool plan(SqlDatabase &db, std::vector<Record> records, const QString &local, co
         }
         (writes ? out.statements : out.stampsOnly).push_back(LayerStore::upsert(code, field, s));
     }
+    // This machine's sequence and clock only move on, outside the step of Undo: an Undo of the merge does not
+    // give a number sent already to another record, and an edit stamped after the merge does not keep the
+    // merge from being undone.
     if (seq != firstSeq)
-        out.statements.push_back(LayerStore::setMeta(QStringLiteral("seq"), QString::number(seq)));
+        out.stampsOnly.push_back(LayerStore::setMeta(QStringLiteral("seq"), QString::number(seq)));
     if (ownClock != keptClock)
-        out.statements.push_back(LayerStore::setMeta(QStringLiteral("clock"), QString::number(ownClock)));
+        out.stampsOnly.push_back(LayerStore::setMeta(QStringLiteral("clock"), QString::number(ownClock)));
     return true;
 }
 

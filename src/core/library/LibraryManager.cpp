@@ -19,6 +19,7 @@
 
 #include "core/platform/DebugInfo.h"
 #include "core/platform/MakerSite.h"
+#include "core/database/UserWrites.h"
 #include "core/database/Columns.h"
 #include "core/Library.h"
 #include "core/database/tvDatabase.h"
@@ -77,13 +78,10 @@ int tryCreatePlaylist(Library &library, const QString &name, bool smart, bool li
     if (count >= 1)
         return 0;
     if (!isAll(name)) {
-        DatabaseRecord rec;
-        rec.setColumn(QStringLiteral("cachelistname"), name);
-        rec.setColumn(QStringLiteral("smart"), smart);
-        rec.setColumn(QStringLiteral("liveupdate"), liveupdate);
-        rec.setColumn(QStringLiteral("xmldescription"), description);
-        db->insertRecord(QStringLiteral("cacheListKeys"), rec);
-        if (db->error())
+        // The list's one write, as the editor's NewList makes one.
+        UserWrites::Statements made;
+        UserWrites::newList(name, smart, liveupdate, description, QVariant(), made);
+        if (!UserWrites::run(*db, made))
             Notice::tell(QCoreApplication::translate("LibraryManager", "Error Creating Cachelist."));
     }
     if (save)
@@ -252,9 +250,10 @@ void AddWaypointToPlaylist(Library &library, const QString &code, const QString 
     }
     if (!list || already)
         return;
-    // One row of values: no statement journal for it.
-    SqlStatement *insert =
-        library.statements().get(QStringLiteral("insert into cacheInLists (cachelistid,cachekeyid,gcid) values (null,?1,?2)"));
+    // The membership's one write, as the editor's AddToList adds one: one row of values, no statement journal for it.
+    UserWrites::Statements join;
+    UserWrites::addToList(code, key, join);
+    SqlStatement *insert = library.statements().get(join.front().first);
     if (insert) {
         insert->bindInt(1, key);
         insert->bindText(2, code);

@@ -20,6 +20,7 @@
 
 #include "core/platform/DebugInfo.h"
 #include "core/platform/MakerSite.h"
+#include "core/database/UserWrites.h"
 #include "core/database/tvDatabase.h"
 #include "core/gsak/GsakReader.h"
 #include "core/library/GPXhelper.h"
@@ -1371,17 +1372,30 @@ void ThreadParseGPX::ParseChild(const GPXWaypoint &w)
         if (users)
             return;
     }
-    const QString sql = QStringLiteral("insert into childwaypoints (code,parent,name,type,symbol,latitude,longitude,"
-                                       "comment,usermade) values (?1,?2,?3,?4,?5,?6,?7,?8,?9)");
+    // The waypoint's one write, as the user's own are made; a waypoint the file says the user made stays the user's.
+    UserWrites::Waypoint made;
+    made.code = code;
+    made.name = w.desc.isEmpty() ? w.urlname : w.desc;
+    made.type = w.type;
+    made.symbol = w.sym;
+    made.latitude = w.lat;
+    made.longitude = w.lon;
+    made.comment = w.cmt;
+    const QString own = w.userMade.trimmed();
+    UserWrites::Statements write;
+    UserWrites::addWaypoint(parent, made, own.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0
+                                              || own == QLatin1String("1"),
+                            QVariant(), write);
+    const QString &sql = write.front().first;
     SqlStatement *insert = m_library->statements().get(sql);
     if (insert) {
-        const QString name = w.desc.isEmpty() ? w.urlname : w.desc;
-        const QString *values[] = {&code, &parent, &name, &w.type, &w.sym, &w.lat, &w.lon, &w.cmt};
-        for (int i = 0; i < 8; ++i)
-            insert->bindText(i + 1, *values[i]);
-        // A waypoint the file says the user made stays the user's.
-        const QString made = w.userMade.trimmed();
-        insert->bindInt(9, made.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || made == QLatin1String("1"));
+        const QVariantList &values = write.front().second;
+        // A text is bound as text, an empty one too (never null).
+        for (int i = 0; i < values.size(); ++i)
+            if (values[i].typeId() == QMetaType::QString)
+                insert->bindText(i + 1, values[i].toString());
+            else
+                insert->bind(i + 1, values[i]);
     }
     if (!insert || !insert->exec())
         throw ImportError(QCoreApplication::translate("ThreadParseGPX", "Error: ") + sql + QLatin1Char('\n') + db->errorMessage());

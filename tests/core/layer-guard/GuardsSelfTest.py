@@ -54,6 +54,16 @@ static void plantedUnlock(Library &library, const QStringList &codes)
     CacheLock::set(library, codes, false);   // <- named here
 }
 ''', 'calls CacheLock::set'),
+    # A kind's one write run by a verb itself, round the list's edit.
+    'OneWriteRunFromAVerb': ('census', 'cli/Commands.cpp', '''
+#include "core/database/UserWrites.h"
+static void plantedMembership(SqlDatabase &db, const QString &code, qint64 list)
+{
+    UserWrites::Statements join;
+    UserWrites::addToList(code, list, join);
+    UserWrites::run(db, join);   // <- named here
+}
+''', 'calls UserWrites::run'),
     # Ways round a qualified name.
     'UsingDeclaration': ('census', 'gui/tools/frmEditCoord.cpp', '''
 #include "core/edits/CacheEdits.h"
