@@ -1031,6 +1031,8 @@ std::size_t writeUnits(const Edit &e)
         return std::size_t(e.codes.size());
     case Kind::Restore:
         return 2 * e.put.size() + 1;
+    case Kind::Statements:
+        return e.steps.size() + e.statements.size();
     default:
         return 1;
     }
@@ -1050,6 +1052,19 @@ bool writeUnit(SqlDatabase &db, Connection &c, const Edit &e, std::size_t unit, 
         if (unit < 2 * n)
             return restorePut(c, e.put[unit - n], f);
         return restoreIndex(db, c, e, f);
+    }
+    case Kind::Statements: {
+        // Each step, then each statement: a long merge shows how far it is and stops between two.
+        if (unit < e.steps.size()) {
+            const Edit &step = e.steps[unit];
+            if (step.kind == Kind::Restore || step.kind == Kind::Import) {
+                f = {QStringLiteral("steps"), QStringLiteral("a step of this kind cannot be part of another edit")};
+                return false;
+            }
+            return write(db, c, step, f);
+        }
+        const auto &[sql, values] = e.statements[unit - e.steps.size()];
+        return c.run(sql, values, f);
     }
     default:
         return write(db, c, e, f);
