@@ -210,6 +210,7 @@ QJsonObject json(const Details &d)
         tours.append(leg);
     }
     cache.insert(QStringLiteral("tours"), tours);
+    cache.insert(QStringLiteral("gsak"), QJsonArray::fromStringList(d.gsak));
     return cache;
 }
 
@@ -231,6 +232,7 @@ QString text(const Details &d)
     line(QStringLiteral("Placed"), ListColumns::dayText(c.placed.toUtf8()));
     line(QStringLiteral("Status"), c.status);
     line(QStringLiteral("Favourites"), d.header.favorites);
+    line(QStringLiteral("GSAK"), d.gsak.join(QStringLiteral(" · ")));
     if (d.locked)
         line(QStringLiteral("Locked"), QStringLiteral("a refresh leaves this cache as it is"));
     for (const TourLeg &t : d.tours)

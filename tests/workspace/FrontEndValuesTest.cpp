@@ -249,8 +249,8 @@ TEST_F(FrontEndValuesTest, ShowGivesTheCommandLineTheDetailsPanesCache)
     ASSERT_TRUE(Commands::setNote(lib(), "GC1RT01", "Bring a torch").done);
     ASSERT_TRUE(Commands::makeList(lib(), "Walk", {"GC1RT01", "GC1RT02"}).done);
     ASSERT_TRUE(TourCommands::applyOrder(lib(), "Walk", {"GC1RT02", "GC1RT01"}).done);
-    lib().connection().execute("update waypoints set cacheimages='https://img.example/mill.jpg The mill\nfile:///x/y.png' "
-                               "where gcid='GC1RT01'");
+    lib().connection().execute("update waypoints set cacheimages='https://img.example/mill.jpg The mill\nfile:///x/y.png',"
+                               "watch='1',county='Kent' where gcid='GC1RT01'");
     ASSERT_TRUE(lib().connection().commit()) << lib().connection().errorMessage().toStdString();
 
     const std::optional<ShowCommands::Details> pane = ShowCommands::read(lib(), "GC1RT01", DetailsRows::kMostRows);
@@ -280,6 +280,11 @@ TEST_F(FrontEndValuesTest, ShowGivesTheCommandLineTheDetailsPanesCache)
         EXPECT_EQ(images[i]["link"].toString(), pane->images.rows[size_t(i)].link);
         EXPECT_EQ(images[i]["name"].toString(), pane->images.rows[size_t(i)].name);
     }
+    EXPECT_EQ(pane->gsak, QStringList({"Watched", "County: Kent"}));
+    QStringList gsak;
+    for (const QJsonValue &v : printed["gsak"].toArray())
+        gsak << v.toString();
+    EXPECT_EQ(gsak, pane->gsak);
     const ShowCommands::TourLeg *leg = pane->tourOf("Walk");
     ASSERT_NE(leg, nullptr);
     EXPECT_EQ(leg->place.number, 2);
@@ -330,6 +335,7 @@ TEST_F(FrontEndValuesTest, ShowGivesTheCommandLineTheDetailsPanesCache)
     // The text form says the same facts.
     const Outcome text = ShowCommands::show(lib(), "GC1RT01", false);
     EXPECT_TRUE(text.summary.contains("\nLocked: ")) << text.summary.toStdString();
+    EXPECT_TRUE(text.summary.contains("\nGSAK: Watched · County: Kent\n")) << text.summary.toStdString();
     EXPECT_TRUE(text.summary.contains("\nTour of Walk: " + TourCommands::legText(leg->place) + "\n")) << text.summary.toStdString();
     EXPECT_TRUE(text.summary.contains("\nImage: https://img.example/mill.jpg The mill\n")) << text.summary.toStdString();
     EXPECT_TRUE(text.summary.contains("\nWalk: along the mill race\n")) << text.summary.toStdString();
