@@ -1369,6 +1369,10 @@ Der Export wurde abgebrochen.</translation>
         <source>The exchange was cancelled: nothing of the other machines came in. The next start merges their files again.</source>
         <translation>Der Austausch wurde abgebrochen: nichts von den anderen Rechnern kam herein. Der nächste Start übernimmt ihre Dateien erneut.</translation>
     </message>
+    <message>
+        <source>The exchange was cancelled: nothing of the other machines came in, and this machine&apos;s file was not written.</source>
+        <translation>Der Austausch wurde abgebrochen: nichts von den anderen Rechnern kam herein, und die Datei dieses Rechners wurde nicht geschrieben.</translation>
+    </message>
 </context>
 <context>
     <name>ExportQueries</name>

@@ -100,6 +100,10 @@ Exchange::Options options(const Place &p)
 Exchange::Result exchange(Library &library, const Exchange::Options &o) { return Exchange::exchange(library, o); }
 Exchange::Result mergeOnly(Library &library, const Exchange::Options &o) { return Exchange::merge(library, o); }
 Exchange::Result writeOnly(Library &library, const Exchange::Options &o) { return Exchange::write(library, o); }
+Exchange::Result writeAfter(Library &library, const Exchange::Options &o, Exchange::Result merged)
+{
+    return Exchange::writeAfter(library, o, std::move(merged));
+}
 
 QString summary(const Exchange::Result &r)
 {

@@ -36,6 +36,8 @@ Exchange::Result exchange(Library &library, const Exchange::Options &options);
 // At the start: merges the others' files; at the quit: writes this machine's.
 Exchange::Result mergeOnly(Library &library, const Exchange::Options &options);
 Exchange::Result writeOnly(Library &library, const Exchange::Options &options);
+// A merge's result (a job's), then this machine's file written after it when it was done.
+Exchange::Result writeAfter(Library &library, const Exchange::Options &options, Exchange::Result merged);
 // What came in, what was written, what conflicts wait ("From laptop: 2 finds, 1 note. ...").
 QString summary(const Exchange::Result &result);
 // What the user is told when this machine's file could not be written as the program quits.

@@ -7,8 +7,9 @@
 #include "core/Library.h"
 #include "workspace/ExchangeCommands.h"
 
-ExchangeJob::ExchangeJob(Library &library, const Exchange::Options &options, const Between &between, QObject *parent)
-    : QObject(parent), m_library(library), m_options(options), m_between(between)
+ExchangeJob::ExchangeJob(Library &library, const Exchange::Options &options, Then then, const Between &between,
+                         QObject *parent)
+    : QObject(parent), m_library(library), m_options(options), m_then(then), m_between(between)
 {
 }
 
@@ -67,9 +68,19 @@ void ExchangeJob::ended()
     // A statement the cancel interrupted failed: that too is a cancel.
     m_cancelled = stopped || (m_cancel && !m_result.done);
     if (m_cancelled) {
+        // Nothing came in: no machine is named as heard.
         m_result.done = false;
-        m_result.problems = QStringList{QCoreApplication::translate(
-            "ExchangeJob", "The exchange was cancelled: nothing of the other machines came in. The next start merges their files again.")};
+        m_result.machines.clear();
+        m_result.cameIn.clear();
+        m_result.conflicts = 0;
+        m_result.problems = QStringList{
+            m_then == Then::Write
+                ? QCoreApplication::translate("ExchangeJob", "The exchange was cancelled: nothing of the other machines came in, and "
+                                                             "this machine's file was not written.")
+                : QCoreApplication::translate(
+                      "ExchangeJob", "The exchange was cancelled: nothing of the other machines came in. The next start merges their files again.")};
+    } else if (m_then == Then::Write) {
+        m_result = ExchangeCommands::writeAfter(m_library, m_options, std::move(m_result));
     }
     emit finished();
 }

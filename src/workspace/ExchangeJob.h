@@ -14,17 +14,22 @@ class QThread;
 // The merge of the other machines' files on a thread of its own (the
 // program's start): begun on the library's thread, the files read and the
 // records written there on a connection of its own, in one transaction, so
-// the window goes on answering; then its step of Undo kept and what came in
-// said. Cancel stops it between two steps, or the statement under way, and
-// leaves the library's values as they were: the next start merges again.
+// the window goes on answering; then its step of Undo kept, this machine's
+// file written when asked, and what came in said. Cancel stops it between two
+// steps, or the statement under way, and leaves the library's values as they
+// were (and writes nothing): the next exchange merges again.
 class ExchangeJob : public QObject {
     Q_OBJECT
 public:
     // A hook run on the job's thread each time it says how far it is: a test holds the work there.
     using Between = std::function<void(int percent)>;
 
-    ExchangeJob(Library &library, const Exchange::Options &options, const Between &between = {},
-                QObject *parent = nullptr);
+    // What follows a merge that was done: nothing (the program's start), or
+    // this machine's file written (File > Exchange Now), on the library's thread.
+    enum class Then { Nothing, Write };
+
+    ExchangeJob(Library &library, const Exchange::Options &options, Then then = Then::Nothing,
+                const Between &between = {}, QObject *parent = nullptr);
     ~ExchangeJob() override;   // work still under way is cancelled and waited for
 
     // Begins on the library's thread and goes on on its own; a merge that
@@ -46,6 +51,7 @@ private:
 
     Library &m_library;
     Exchange::Options m_options;
+    Then m_then;
     Between m_between;
     std::unique_ptr<Exchange::Merge> m_merge;
     QThread *m_thread = nullptr;

@@ -231,7 +231,7 @@ struct Merge::Work {
     Versions before;
     std::map<QString, Machine> known;
     QDateTime now;
-    Edits::Edit edit;        // the step of Undo carried out
+    Edits::Edit edit;        // the step of Undo carried out (its name and kind)
     Edits::Result applied;   // and what it did
     QString file;            // the library's file
     std::mutex mutex;
@@ -447,11 +447,13 @@ void Merge::Work::carryOut(SqlDatabase &db, const Progress &progress)
     if (!plan.statements.empty() || !plan.steps.empty()) {
         edit.kind = Edits::Kind::Statements;
         edit.name = QCoreApplication::translate("Exchange", "Exchange");
-        edit.steps = std::move(plan.steps);
-        edit.statements = std::move(plan.statements);
         // Carried out a step at a time, so that it says how far it is and a
-        // stop between two steps rolls back what it wrote.
-        Edits::Application run(db, edit);
+        // stop between two steps rolls back what it wrote; each write goes
+        // once written, so the plan is not held beside the rows its undo notes.
+        Edits::Edit writes = edit;
+        writes.steps = std::move(plan.steps);
+        writes.statements = std::move(plan.statements);
+        Edits::Application run(db, std::move(writes));
         while (run.step())
             if (!goOn(progress, kStamped + (100 - kStamped) * run.percent() / 100))
                 run.cancel();
@@ -629,9 +631,10 @@ Result write(Library &library, const Options &o)
     return r;
 }
 
-Result exchange(Library &library, const Options &o)
+Result exchange(Library &library, const Options &o) { return writeAfter(library, o, merge(library, o)); }
+
+Result writeAfter(Library &library, const Options &o, Result merged)
 {
-    Result merged = merge(library, o);
     if (!merged.done)
         return merged;
     Result written = write(library, o);

@@ -103,6 +103,8 @@ WRITES_LIBRARY Result merge(Library &library, const Options &options);
 WRITES_LIBRARY Result write(Library &library, const Options &options);
 // Both: merge, then write.
 WRITES_LIBRARY Result exchange(Library &library, const Options &options);
+// A merge's result, then this machine's file written after it (when the merge was done): both told as one.
+WRITES_LIBRARY Result writeAfter(Library &library, const Options &options, Result merged);
 
 // This library's machine id.
 QString machineId(Library &library);

@@ -398,8 +398,10 @@ void Pellow1::Open()
     // came in and what waits is on the status line.
     if (ExchangeCommands::hasFolder() && shownLibrary() && !tvDatabase::isReadOnly()) {
         StartupExchange::start(*shownLibrary(), ExchangeCommands::options(ExchangeCommands::place()),
-                               [this](const QString &merged) {
-                                   const QString said = QStringList{merged, m_notListening}.join(QLatin1Char(' ')).simplified();
+                               ExchangeJob::Then::Nothing, [this](const Outcome &merged) {
+                                   const QString said = QStringList{StartupExchange::statusLine(merged), m_notListening}
+                                                            .join(QLatin1Char(' '))
+                                                            .simplified();
                                    if (!said.isEmpty() && MainWindow::exists())
                                        MainWindow::instance()->showImportWord(said);
                                    if (!m_closed)
@@ -813,11 +815,14 @@ bool Pellow1::_FileExchangeNow_Action()
             return true;
         }
     }
-    const Outcome o = ExchangeCommands::printed(
-        ExchangeCommands::exchange(*library, ExchangeCommands::options(ExchangeCommands::place())), false);
-    Dialogs::msgBox((QStringList{o.summary} + o.messages).join(QLatin1Char('\n')).trimmed());
-    if (WindowAccessor::existing<frmExchangeConflicts>())
-        WindowAccessor::existing<frmExchangeConflicts>()->refresh();
+    // The merge runs under the sheet, the window answering; this machine's
+    // file is written after it; what came in is said once it has ended.
+    StartupExchange::start(*library, ExchangeCommands::options(ExchangeCommands::place()), ExchangeJob::Then::Write,
+                           [](const Outcome &o) {
+                               Dialogs::msgBox((QStringList{o.summary} + o.messages).join(QLatin1Char('\n')).trimmed());
+                               if (WindowAccessor::existing<frmExchangeConflicts>())
+                                   WindowAccessor::existing<frmExchangeConflicts>()->refresh();
+                           });
     return true;
 }
 

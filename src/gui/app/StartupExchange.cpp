@@ -15,24 +15,20 @@ const QString Owner = QStringLiteral("startupExchange");
 QPointer<ExchangeJob> g_job;
 ExchangeJob::Between g_between;
 
-// What the status line says of a merge: what came in and the first problem, or the cancel.
-QString said(const ExchangeJob &job)
-{
-    const Outcome o = job.outcome();
-    return (QStringList{o.summary} + o.messages.mid(0, 1)).join(QLatin1Char(' ')).simplified();
-}
-
 } // namespace
+
+QString statusLine(const Outcome &o) { return (QStringList{o.summary} + o.messages.mid(0, 1)).join(QLatin1Char(' ')).simplified(); }
 
 void setBetween(const ExchangeJob::Between &between) { g_between = between; }
 
 bool running() { return g_job && g_job->isRunning(); }
 
-void start(Library &library, const Exchange::Options &options, std::function<void(const QString &)> ended)
+bool start(Library &library, const Exchange::Options &options, ExchangeJob::Then then,
+           std::function<void(const Outcome &)> ended)
 {
     if (running())
-        return;
-    auto *job = new ExchangeJob(library, options, g_between, QCoreApplication::instance());
+        return false;
+    auto *job = new ExchangeJob(library, options, then, g_between, QCoreApplication::instance());
     g_job = job;
     SheetWork::show(Owner, QCoreApplication::translate("StartupExchange", "Merging the Other Machines' Changes"), [] {
         if (g_job)
@@ -41,12 +37,13 @@ void start(Library &library, const Exchange::Options &options, std::function<voi
     QObject::connect(job, &ExchangeJob::progress, job, [](int percent) { SheetWork::progress(Owner, percent); });
     QObject::connect(job, &ExchangeJob::finished, job, [job, ended] {
         SheetWork::hide(Owner);
-        const QString text = said(*job);
+        const Outcome done = job->outcome();
         job->deleteLater();
         if (ended)
-            ended(text);
+            ended(done);
     });
     job->start();
+    return true;
 }
 
 void stop()

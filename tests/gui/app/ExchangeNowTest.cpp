@@ -89,6 +89,13 @@ void started(TestApp &app)
     ASSERT_TRUE(QTest::qWaitFor([] { return !StartupExchange::running(); }, 60000));
 }
 
+// File > Exchange Now, to the end of the merge it starts under the sheet.
+void exchangedNow()
+{
+    MenuBar1::item("FileExchangeNow")->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([] { return !StartupExchange::running(); }, 60000));
+}
+
 void quit(TestApp &app)
 {
     QTimer::singleShot(0, [] { MenuBar1::item("FileQuit")->trigger(); });
@@ -130,7 +137,7 @@ TEST(ExchangeNow, TheFirstExchangeAsksForTheFolderMergesTheOtherMachineAndWrites
         ASSERT_TRUE(app->startupComplete());
         ModalScript::clear();
         ModalScript::queueFile(meet);
-        MenuBar1::item("FileExchangeNow")->trigger();
+        exchangedNow();
         const QStringList said = ModalScript::shownTexts();
         ASSERT_EQ(said.size(), 2) << said.join(" / ").toStdString();
         EXPECT_TRUE(said[1].startsWith("From laptop: 1 correction, 1 find, 1 note.")) << said[1].toStdString();
@@ -289,6 +296,64 @@ TEST(ExchangeNow, TheStartMergesUnderTheSheetWhoseCancelLeavesTheLibraryForTheNe
     EXPECT_EQ(MainWindow::instance()->txtStatusLine->text(), "From laptop: 1 find, 1 note.");
 }
 
+// File > Exchange Now merges under the same sheet, the window answering; its
+// Cancel leaves the library as it was and writes no file of this machine; the
+// next Exchange Now merges and writes.
+TEST(ExchangeNow, ExchangeNowMergesUnderTheSheetWhoseCancelLeavesTheLibraryAndWritesNothing)
+{
+    TestHome home;
+    const QString meet = home.path() + "/meet";
+    QDir().mkpath(meet);
+    {
+        TestApp first;
+        first.start();
+        ASSERT_TRUE(first->startupComplete());
+        addCaches(3);
+    }
+    writeLayer(meet + "/laptop.trovella-layer.jsonl",
+               record("GC1", "note", "Behind the fence", "2026-03-02T10:00:00.000Z")
+                   + record("GC2", "found", "2026-03-01", "2026-03-02T10:01:00.000Z"));
+    TestApp app;
+    app.start();
+    ASSERT_TRUE(app->startupComplete());
+    // The merge is held once the file is read.
+    QSemaphore reached, letGo;
+    std::atomic_bool hold{true};
+    StartupExchange::setBetween([&](int percent) {
+        if (hold && percent >= 30) {
+            hold = false;
+            reached.release();
+            letGo.acquire();
+        }
+    });
+    ModalScript::clear();
+    ModalScript::queueFile(meet);
+    MenuBar1::item("FileExchangeNow")->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reached.tryAcquire(); }, 60000));
+    ProgressSheet *sheet = WindowAccessor::existing<ProgressSheet>();
+    ASSERT_TRUE(sheet);
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_EQ(sheet->txtProcess->text(), "Merging the Other Machines' Changes");
+    EXPECT_EQ(MainWindow::instance()->CoordList->model()->rowCount(), 3);
+    QTest::mouseClick(sheet->Cancel, Qt::LeftButton, {}, sheet->Cancel->rect().center());
+    letGo.release();
+    ASSERT_TRUE(QTest::qWaitFor([] { return !StartupExchange::running(); }, 60000));
+    StartupExchange::setBetween({});
+    EXPECT_FALSE(sheet->isVisible());
+    EXPECT_TRUE(ModalScript::lastShown().startsWith("The exchange was cancelled")) << ModalScript::lastShown().toStdString();
+    EXPECT_EQ(value("select ifnull(usernote,'') from waypoints where gcid='GC1'"), "");
+    EXPECT_EQ(value("select ifnull(foundstatus,'') from waypoints where gcid='GC2'"), "");
+    EXPECT_NE(MenuBar1::item("EditUndo")->text().remove('&'), "Undo Exchange");
+    EXPECT_EQ(QDir(meet).entryList({"*.trovella-layer.jsonl"}).size(), 1);
+    // Again, to its end: the folder is kept, no question.
+    exchangedNow();
+    EXPECT_TRUE(ModalScript::lastShown().startsWith("From laptop: 1 find, 1 note.")) << ModalScript::lastShown().toStdString();
+    EXPECT_EQ(value("select usernote from waypoints where gcid='GC1'"), "Behind the fence");
+    EXPECT_EQ(value("select foundstatus from waypoints where gcid='GC2'"), "Found");
+    EXPECT_EQ(MenuBar1::item("EditUndo")->text().remove('&'), "Undo Exchange");
+    EXPECT_EQ(QDir(meet).entryList({"*.trovella-layer.jsonl"}).size(), 2);
+}
+
 // Two corrections of one cache a day apart at most wait in Tools > Exchange
 // Conflicts...; Take Theirs puts the other machine's in place.
 TEST(ExchangeNow, AConflictWaitsInItsWindowUntilTheUserTakesTheOtherMachinesCorrection)
@@ -314,7 +379,7 @@ TEST(ExchangeNow, AConflictWaitsInItsWindowUntilTheUserTakesTheOtherMachinesCorr
     ASSERT_TRUE(CacheEdits::setCorrectedCoordinates(*shownLibrary(), "GC1", 45.4, 9.4));
     ModalScript::clear();
     ModalScript::queueFile(meet);
-    MenuBar1::item("FileExchangeNow")->trigger();
+    exchangedNow();
     EXPECT_TRUE(ModalScript::lastShown().contains("1 conflict waits to be settled.")) << ModalScript::lastShown().toStdString();
     EXPECT_EQ(value("select latitude from waypoints where gcid='GC1'"), "45.4");
 
