@@ -28,6 +28,8 @@ STAGES = [
     ("cache row", r"insertRecord|AddWaypointToLibrary"),
     ("waypoint id", r"nextWaypointId"),
     ("clean-up", r"DatabaseCleanup"),
+    ("indexes made at the end", r"DeferredIndexes::makeAgain"),
+    ("first import: its file made, put in place", r"Library::beginFirstImport|Library::endFirstImport"),
     ("commit", r"saveChanges|SqlDatabase::commit"),
     ("other of the store", r"storeCache|ParseWPT|ParseChild"),
     ("reading and parsing (expat)", r"GPXReader::|XML_"),

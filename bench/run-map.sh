@@ -8,7 +8,8 @@
 # real import into a library with the index and into one without it, each
 # in its own process, RUNS times (seconds, processor seconds, peak memory).
 # Between them the map window on the map of "All" (bench_mapview: the web view,
-# offscreen), and what a misbehaving offline map file costs (bench_offline: the
+# offscreen; from Show Maps to the window on screen and to its first view, the
+# engine cold and started ahead), and what a misbehaving offline map file costs (bench_offline: the
 # refusal of a file whose metadata or tiles never end, a tile of 300 MB).
 # Usage: bench/run-map.sh [caches [import counts...]]   (run by scripts/bench, or alone)
 set -euo pipefail
@@ -27,6 +28,9 @@ MAPWORK=${BENCH_WORK_DIR:-/tmp/trovella-bench-map}
 mkdir -p "$MAPWORK"
 "$BUILD/bench/map/bench_map" "$MAPWORK" "$N"
 "$BUILD/bench/map/bench_mapview" "$MAPWORK" "$N" 2>/dev/null
+rm -rf "$MAPWORK"/home-*
+echo "-- the map window again, its web engine started ahead as the program starts it once idle"
+"$BUILD/bench/map/bench_mapview" "$MAPWORK" "$N" ahead 2>/dev/null
 "$BUILD/bench/map/bench_offline" "$MAPWORK/offline"
 rm -rf "$MAPWORK"/home-*
 

@@ -3192,6 +3192,10 @@ Möchten Sie Ihre Einstellungen zurücksetzen?</translation>
         <source>The import of %1 could not be finished.</source>
         <translation>Der Import von %1 konnte nicht abgeschlossen werden.</translation>
     </message>
+    <message>
+        <source>The import could not be put into the library &quot;%1&quot;: %2</source>
+        <translation>Der Import konnte nicht in die Bibliothek &quot;%1&quot; übernommen werden: %2</translation>
+    </message>
 </context>
 <context>
     <name>TourCommands</name>

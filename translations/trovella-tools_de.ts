@@ -261,6 +261,10 @@ Mit „Ich stimme zu“ bestätigen Sie, dass Sie diese Bedingungen und die Nutz
         <source>This file cannot be used as an offline map. </source>
         <translation>Diese Datei kann nicht als Offline-Karte verwendet werden. </translation>
     </message>
+    <message>
+        <source>Loading map…</source>
+        <translation>Karte wird geladen…</translation>
+    </message>
 </context>
 <context>
     <name>frmChallenges</name>

@@ -1,8 +1,9 @@
 // Times the map window on the map of "All": a library of N caches (350,000
 // by default) spread over a continent, the main window showing "All", then
-// from the "Show Maps ..." command until the map page reports its first drawn
-// view of the list, round the cache shown (the window waits its usual second
-// before it asks for the page; the figure is given with and without it); then
+// from the "Show Maps ..." command (the map window made then, as the program
+// makes it) until the window is on screen and until the map page reports its
+// first drawn view of the list, round the cache shown (the window waits its
+// usual second before it asks for the page: included); then
 // the whole continent until it is drawn; "Zoom to List" from a town until the
 // whole list is drawn; then a cache selected in the list until the page has
 // centred on it, its nearest caches in view, and drawn that view; then 1,000
@@ -10,13 +11,21 @@
 // until the page reports them drawn, fitted into view and over the view as
 // it is (the target: under 0.5 s); then the
 // window closed and opened again, the web engine up, to its first drawn view;
-// last, the same while "All" is being filled again.
+// then opened on the engine started ahead (as the program starts it once idle
+// after start-up); last, the same while "All" is being filled again. Beside
+// the first opening: the memory it takes (this process and the engine's
+// helper processes).
 //
-//   bench_mapview <work dir> [caches]
+//   bench_mapview <work dir> [caches] [ahead]
+//
+// With "ahead" the map terms are accepted from the start: the program starts
+// the web engine ahead once idle, and the first "Show Maps ..." comes once
+// that engine is up (a user who opens the map a few seconds after start-up).
 //
 // The web view runs on the offscreen platform; no map tile is asked of the network.
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QLineEdit>
@@ -26,6 +35,7 @@
 #include <functional>
 #include <random>
 #include <time.h>
+#include <unistd.h>
 
 #include "../library/BenchNotices.h"
 #include "core/database/SpatialIndex.h"
@@ -38,6 +48,7 @@
 #include "gui/mainwindow/MainWindow.h"
 #include "gui/maps/Countdown.h"
 #include "gui/maps/MapPage.h"
+#include "gui/maps/MapPageHandler.h"
 #include "gui/maps/MapView.h"
 #include "gui/maps/MapWebView.h"
 #include "gui/platform/WindowAccessor.h"
@@ -58,6 +69,40 @@ void stamp(const char *what)
     std::fprintf(stderr, "stamp %s %ld.%06ld\n", what, long(ts.tv_sec), long(ts.tv_nsec / 1000));
 }
 
+// Resident memory in MB: this process's, and that of the processes it started
+// (the web engine's helpers), as /proc tells them now.
+double residentMB(pid_t of)
+{
+    std::FILE *f = std::fopen(QStringLiteral("/proc/%1/statm").arg(of).toLocal8Bit().constData(), "r");
+    long pages = 0, resident = 0;
+    if (f) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(f);
+    }
+    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+double helpersMB(pid_t parent)
+{
+    double sum = 0;
+    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool number = false;
+        const pid_t pid = pid_t(entry.toInt(&number));
+        if (!number)
+            continue;
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // The parent is the second field after the command's closing parenthesis.
+        const QByteArray text = stat.readAll();
+        const QList<QByteArray> after = text.mid(text.lastIndexOf(')') + 2).split(' ');
+        if (after.size() > 1 && after[1].toInt() == parent)
+            sum += residentMB(pid) + helpersMB(pid);
+    }
+    return sum;
+}
+
 bool waitUntil(const std::function<bool()> &done, int timeoutMs = 120000)
 {
     QEventLoop loop;
@@ -73,6 +118,45 @@ bool waitUntil(const std::function<bool()> &done, int timeoutMs = 120000)
     return done();
 }
 
+// The steps of one opening of the map window, each in ms from "Show Maps ...":
+// the window made, showMaps() returned, its first paint (on screen), the
+// throttle run out (the page asked for), the page begun and loaded.
+struct Opening : QObject {
+    QElapsedTimer clock;
+    double shown = -1, painted = -1, asked = -1, begun = -1, loaded = -1;
+    std::vector<QMetaObject::Connection> links;
+
+    Opening() { clock.start(); }
+    void watch(MapView *m)
+    {
+        m->installEventFilter(this);
+        links.push_back(QObject::connect(m->ThrottleTimer, &Countdown::timeout, [this] { note(asked); }));
+        links.push_back(QObject::connect(m->MapViewer, &MapWebView::documentBegin, [this] { note(begun); }));
+        links.push_back(QObject::connect(m->MapViewer, &MapWebView::documentComplete, [this] { note(loaded); }));
+    }
+    void note(double &when)
+    {
+        if (when < 0)
+            when = ms(clock);
+    }
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::Paint)
+            note(painted);
+        return false;
+    }
+    void report(double drawn, const char *onScreen, const char *firstView, MapView *m)
+    {
+        for (const auto &c : links)
+            QObject::disconnect(c);
+        m->removeEventFilter(this);
+        std::printf("%-48s %9.1f ms  (showMaps returned after %.1f ms)\n", onScreen, painted, shown);
+        std::printf("%-48s %9.1f ms  (page asked at %.1f, begun %.1f, loaded %.1f; %d clusters, %d caches for %lld)\n",
+                    firstView, drawn, asked, begun, loaded, m->LastDrawn.clusters, m->LastDrawn.caches,
+                    qlonglong(m->LastDrawn.total));
+    }
+};
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -82,6 +166,7 @@ int main(int argc, char **argv)
         return 2;
     }
     const int n = argc > 2 ? std::atoi(argv[2]) : 350000;
+    const bool startedAhead = argc > 3 && QByteArray(argv[3]) == "ahead";
     const QString home = QString::fromLocal8Bit(argv[1]) + "/home-mapview";
     QDir(home).removeRecursively();
     QDir().mkpath(home + "/tmp");
@@ -104,7 +189,10 @@ int main(int argc, char **argv)
     Printer printer;
     Notice::setSink(&printer);
     Preferences::settings().prefCurrentDatabase = QStringLiteral("benchmap");
-    Preferences::settings().prefAgreeMapTerms = true;
+    // The map terms are accepted only as "Show Maps ..." is first asked for:
+    // the engine is not started ahead (a user who had not accepted them, or
+    // who asks for the map within the program's first seconds).
+    Preferences::settings().prefAgreeMapTerms = startedAhead;
     Preferences::settings().prefAllowUpdateCheck = false;
     if (!shownWorkspace().open(tvDatabase::findDbFile(Preferences::settings().prefDefaultDatabase),
                             Preferences::librarySettings(Preferences::settings().prefDefaultDatabase)))
@@ -164,23 +252,38 @@ int main(int argc, char **argv)
     waitUntil([&] { return !w->CoordList->listModel()->storePending(); });
     delete WindowAccessor::existing<MapView>();
 
-    // "Show Maps ...": until the page reports its first drawn view.
-    MapView *m = MapView::instance();
-    m->resize(1000, 760);
-    QElapsedTimer loadAsked;
-    QObject::connect(m->ThrottleTimer, &Countdown::timeout, [&] { loadAsked.start(); });
+    // "Show Maps ..." as the user meets it, the map window not yet made (it is
+    // made when it is first asked for): until the window is on screen (its
+    // first paint), and until the page reports its first drawn view.
+    if (startedAhead) {
+        // The engine started ahead, its empty page and Leaflet read.
+        if (!waitUntil([] { return MapWebView::startedAhead(); }, 60000)
+            || !waitUntil([] { return MapPageHandler::requests().contains(QStringLiteral("/leaflet/leaflet.js")); }, 60000)) {
+            std::fprintf(stderr, "the engine was not started ahead\n");
+            return 1;
+        }
+        waitUntil([] { return false; }, 1000);
+    }
+    Preferences::settings().prefAgreeMapTerms = true;
+    const double ownBefore = residentMB(getpid()), helpersBefore = helpersMB(getpid());
+    Opening first;
     t.restart();
     stamp("first-view");
+    MapView *m = MapView::instance();
+    m->resize(1000, 760);
+    first.watch(m);
     MapView::showMaps();
+    first.shown = ms(t);
     if (!waitUntil([&] { return m->LastDrawn.views > 0; })) {
         std::fprintf(stderr, "the map drew nothing\n");
         return 1;
     }
     stamp("first-view-drawn");
-    const double all = ms(t), page = loadAsked.isValid() ? ms(loadAsked) : all;
-    std::printf("%-48s %9.1f ms  (%.1f ms after the window's wait; %d clusters, %d caches for %lld)\n",
-                "map of All: opened to its first drawn view", all, page, m->LastDrawn.clusters, m->LastDrawn.caches,
-                qlonglong(m->LastDrawn.total));
+    first.report(ms(t), "map of All: Show Maps to the window on screen", "map of All: Show Maps to its first drawn view", m);
+    // What the web engine's start costs in memory (resident, this process and its helpers).
+    std::printf("%-48s %+9.0f MB  (this process %+.0f MB, the engine's helper processes %+.0f MB)\n",
+                "the map's first opening: memory resident", residentMB(getpid()) - ownBefore + helpersMB(getpid()) - helpersBefore,
+                residentMB(getpid()) - ownBefore, helpersMB(getpid()) - helpersBefore);
 
     // The whole continent, as the user zooms out to it: until that view is drawn.
     {
@@ -260,22 +363,37 @@ int main(int argc, char **argv)
     // The window closed and "Show Maps ..." again, the web engine now up.
     {
         delete m;
+        Opening again;
+        t.restart();
         m = MapView::instance();
         m->resize(1000, 760);
-        QElapsedTimer asked;
-        const QMetaObject::Connection c =
-            QObject::connect(m->ThrottleTimer, &Countdown::timeout, [&] { asked.start(); });
-        t.restart();
+        again.watch(m);
         MapView::showMaps();
+        again.shown = ms(t);
         if (!waitUntil([&] { return m->LastDrawn.views > 0; })) {
             std::fprintf(stderr, "the map drew nothing\n");
             return 1;
         }
-        QObject::disconnect(c);
-        const double whole = ms(t), after = asked.isValid() ? ms(asked) : whole;
-        std::printf("%-48s %9.1f ms  (%.1f ms after the window's wait; %d clusters, %d caches for %lld)\n",
-                    "opened again, the web engine up", whole, after, m->LastDrawn.clusters, m->LastDrawn.caches,
-                    qlonglong(m->LastDrawn.total));
+        again.report(ms(t), "opened again, the engine up: window on screen", "opened again, the engine up: first view", m);
+    }
+    // The window closed and the engine started ahead, as the program starts it
+    // once idle after start-up for a user who has accepted the map terms; then "Show Maps ...".
+    {
+        delete m;
+        MapWebView::startAhead(w);
+        waitUntil([] { return false; }, 3000);
+        Opening ahead;
+        t.restart();
+        m = MapView::instance();
+        m->resize(1000, 760);
+        ahead.watch(m);
+        MapView::showMaps();
+        ahead.shown = ms(t);
+        if (!waitUntil([&] { return m->LastDrawn.views > 0; })) {
+            std::fprintf(stderr, "the map drew nothing\n");
+            return 1;
+        }
+        ahead.report(ms(t), "on the engine started ahead: window on screen", "on the engine started ahead: first view", m);
     }
     // The window closed, a cache renamed (the rows held for "All" no longer
     // serve), "All" shown again and the map opened at once, while the list

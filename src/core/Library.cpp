@@ -1,9 +1,16 @@
 #include "core/Library.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
+#include "core/database/DatabaseFiles.h"
 #include "core/database/DueIndexes.h"
 #include "core/database/LibraryLock.h"
 #include "core/database/tvDatabase.h"
@@ -33,6 +40,113 @@ std::unique_ptr<Library> Library::adopt(std::unique_ptr<SqlDatabase> connection,
     return std::unique_ptr<Library>(new Library(path, std::move(connection), settings));
 }
 
+
+QString Library::firstImportFile(const QString &libraryFile) { return DatabaseFiles::firstImportFile(libraryFile); }
+
+namespace {
+
+// Syncs the file (or folder) at `path` to its disk; empty, else the reason.
+QString syncToDisk(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return QString::fromLocal8Bit(std::strerror(errno));
+    const bool synced = ::fsync(fd) == 0;
+    const int error = errno;
+    ::close(fd);
+    return synced ? QString() : QString::fromLocal8Bit(std::strerror(error));
+}
+
+} // namespace
+
+bool Library::beginFirstImport(QString *reason)
+{
+    SqlDatabase &db = connection();
+    const auto refuse = [reason](const QString &why) {
+        if (reason)
+            *reason = why;
+        return false;
+    };
+    if (m_inFirstImport)
+        return refuse(QStringLiteral("a first import is under way"));
+    if (isReadOnly() || m_path.isEmpty() || db.databaseFile() != m_path || !QFileInfo(m_path).isFile()
+        || db.site() != SqlDatabase::Site::Writable)
+        return refuse(QStringLiteral("the library has no file of its own to be written"));
+    if (!db.commit())
+        return refuse(db.errorMessage());
+    const QString scratch = firstImportFile(m_path);
+    QFile::remove(scratch);
+    // The library as it is, into the new file (VACUUM INTO writes it whole, in one go).
+    sqlite3_stmt *stmt = nullptr;
+    int rc = sqlite3_prepare_v2(db.handle(), "VACUUM INTO ?1", -1, &stmt, nullptr);
+    if (rc == SQLITE_OK) {
+        const QByteArray name = scratch.toUtf8();
+        sqlite3_bind_text(stmt, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+        rc = sqlite3_step(stmt);
+    }
+    const QString failure = QString::fromUtf8(sqlite3_errmsg(db.handle()));
+    sqlite3_finalize(stmt);
+    if (rc != SQLITE_DONE) {
+        QFile::remove(scratch);
+        return refuse(failure);
+    }
+    if (!db.moveTo(scratch, SqlDatabase::FileUse::Scratch)) {
+        const QString why = db.errorMessage();
+        // Back on the library, whatever became of the move.
+        if (db.databaseFile() != m_path || !db.isConnected())
+            db.moveTo(m_path, SqlDatabase::FileUse::Library) || (db.setDatabaseFile(m_path), db.connect());
+        QFile::remove(scratch);
+        return refuse(why);
+    }
+    m_inFirstImport = true;
+    return true;
+}
+
+bool Library::endFirstImport(bool keep, QString *reason)
+{
+    if (!m_inFirstImport)
+        return true;
+    m_inFirstImport = false;
+    SqlDatabase &db = connection();
+    const QString scratch = firstImportFile(m_path);
+    if (keep && !db.commit()) {
+        if (reason)
+            *reason = db.errorMessage();
+        keep = false;
+    }
+    const QString library = m_path;
+    bool placed = false;
+    const auto place = [&]() -> QString {
+        if (!keep)
+            return QString();
+        // Synced before it takes the name: after the rename the library is the new file, whole.
+        QString why = syncToDisk(scratch);
+        if (!why.isEmpty())
+            return why;
+        // The library's log and its index belong to the file that goes: none may meet the new one.
+        for (const char *companion : {"-wal", "-shm"})
+            if (QFileInfo::exists(library + QLatin1String(companion)) && !QFile::remove(library + QLatin1String(companion)))
+                return QStringLiteral("the file %1 cannot be removed").arg(library + QLatin1String(companion));
+        if (std::rename(QFile::encodeName(scratch).constData(), QFile::encodeName(library).constData()) != 0)
+            return QString::fromLocal8Bit(std::strerror(errno));
+        placed = true;
+        return syncToDisk(QFileInfo(library).absolutePath());
+    };
+    bool moved = db.moveTo(library, SqlDatabase::FileUse::Library, place);
+    if (!moved && !db.isConnected()) {
+        db.setDatabaseFile(library);
+        db.connect();
+    }
+    if (placed && m_lock)
+        m_lock->fileReplaced();
+    QFile::remove(scratch);
+    if (keep && !placed) {
+        if (reason && reason->isEmpty())
+            *reason = db.errorMessage();
+        return false;
+    }
+    return keep ? true : moved;
+}
 
 namespace {
 
@@ -118,6 +232,10 @@ Library::Opened Library::open(const QString &path, const LibrarySettings &settin
         if (lock->take() == LibraryLock::State::HeldElsewhere)
             return refused(Problem::HeldElsewhere, name, QString());
     }
+
+    // What a first import that never ended (the program stopped dead) left beside the library.
+    if (!options.readOnly && (lock || markHeldHere) && exists)
+        QFile::remove(firstImportFile(path));
 
     // (Declared after the lock: the connection is closed before the lock goes.)
     auto fresh = std::make_unique<SqlDatabase>();

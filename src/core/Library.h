@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "core/database/LibraryHandle.h"
+#include "core/platform/Writes.h"
 
 class LibraryLock;
 
@@ -114,6 +115,29 @@ public:
     QObject *heldImportJob() const { return m_import; }
     void holdImportJob(QObject *job) { m_import = job; }
 
+    // ---- a first import, written once
+    // An import into a library that holds no caches writes a new file beside
+    // it instead (firstImportFile), made from the library as it is (its lists,
+    // user columns and settings come along): no write-ahead log, nothing
+    // synced, every index made once at the end. At the end that file takes
+    // the library's place in one rename; a cancel throws it away. A program
+    // stopped dead leaves the library as it was; the file left beside it is
+    // removed when the library is next opened for writing.
+    static QString firstImportFile(const QString &libraryFile);
+    // Moves the connection to the new file (its pending changes saved first).
+    // False, with the reason, when the connection stays on the library (one
+    // open for reading only, one without a file of its own, a file that
+    // cannot be made).
+    bool beginFirstImport(QString *reason);
+    // The connection is on the new file of a first import.
+    bool inFirstImport() const { return m_inFirstImport; }
+    // Ends a first import: `keep`, its file (saved and synced) takes the
+    // library's place; else it is thrown away. Either way the connection is
+    // on the library again, with its temporary tables. False, with the
+    // reason, when the file could not take the library's place (the library
+    // is then as it was before the import).
+    WRITES_LIBRARY bool endFirstImport(bool keep, QString *reason);
+
 signals:
     // Cache lists were made, renamed or removed: the library pane reads them again.
     void listsChanged();
@@ -137,4 +161,5 @@ private:
     std::function<QDateTime()> m_clock;
     std::unique_ptr<LibraryLock> m_lock;
     QObject *m_import = nullptr;   // the ThreadParseGPX, once made
+    bool m_inFirstImport = false;
 };

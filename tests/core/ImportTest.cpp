@@ -811,22 +811,26 @@ TEST_F(LibraryImport, RealPocketQueryFiles)
 
 } // namespace
 
-// A large import leaves no write-ahead log as large as itself beside the
-// library: once its rows are in the file the log is cut back to the limit.
-// Without a limit the same import leaves its log large, which shows that the
-// file is large enough to tell.
+// A large import into a library with caches (one without caches gets a file
+// of its own, written without a log) leaves no write-ahead log as large as
+// itself beside the library: once its rows are in the file the log is cut
+// back to the limit. Without a limit the same import leaves its log large,
+// which shows that the file is large enough to tell.
 TEST_F(CoreTest, ALargeImportLeavesTheLogCutBackToItsLimit)
 {
     const qint64 limit = 256 * 1024, kept = WriteAheadLogLimit::bytes();
+    const QString one = writeFile("one.gpx", manyCaches(1, QStringLiteral("GCO")));
     const QString gpx = writeFile("large.gpx", manyCaches(2500, QStringLiteral("GCL"), 2000));
     for (const qint64 set : {limit, qint64(-1)}) {
         SCOPED_TRACE(set < 0 ? "no limit" : "a limit of 256 KiB");
         WriteAheadLogLimit::setBytes(set);
         const QString file = home() + QStringLiteral("/large%1.rsd").arg(set < 0 ? 0 : 1);
         ASSERT_TRUE(TestLibrary::open(file, testSettings()));
+        LibraryManager::importFile(lib(), one);
+        ThreadParseGPX::of(lib())->runQueueToEnd();
         LibraryManager::importFile(lib(), gpx);
         ThreadParseGPX::of(lib())->runQueueToEnd();
-        ASSERT_EQ(LibraryRows::count("select count(*) from waypoints"), 2500);
+        ASSERT_EQ(LibraryRows::count("select count(*) from waypoints"), 2501);
         lib().connection().waitForCheckpoint();
         const auto log = [&file] { return QFileInfo(file + "-wal").size(); };
         if (set < 0) {

@@ -19,6 +19,8 @@ namespace {
 const char *const kCompanions[] = {"-journal", "-wal", "-shm"};
 } // namespace
 
+QString firstImportFile(const QString &libraryFile) { return libraryFile + QStringLiteral("-firstimport"); }
+
 QString folder() { return SpecialFolders::applicationData() + QStringLiteral("/Dovrik/Trovella"); }
 
 QStringList names()
@@ -106,6 +108,8 @@ bool remove(const QString &path)
         return false;
     for (const char *suffix : kCompanions)
         QFile::remove(path + QLatin1String(suffix));
+    // And what a first import stopped dead left beside it.
+    QFile::remove(firstImportFile(path));
     return true;
 }
 

@@ -28,7 +28,11 @@ QString settle(const QString &path);
 bool renameWithCompanions(const QString &from, const QString &to);
 // Makes an empty database file; false when it could not be made.
 bool create(const QString &path);
-// Removes a database file and its companions; false when the file stays.
+// The file a first import writes beside the library file until it takes its
+// place (Library::beginFirstImport); one left there is thrown away.
+QString firstImportFile(const QString &libraryFile);
+// Removes a database file and its companions (and a first import's file left
+// beside it); false when the file stays.
 bool remove(const QString &path);
 // Closes the library's connection (its changes saved before by the caller).
 void closeOpen(LibraryHandle &library);

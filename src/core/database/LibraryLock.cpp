@@ -74,6 +74,14 @@ void LibraryLock::releaseFileLock()
     m_fd = -1;
 }
 
+void LibraryLock::fileReplaced()
+{
+    if (m_fd < 0)
+        return;
+    releaseFileLock();
+    take();
+}
+
 LibraryLock::State LibraryLock::take()
 {
     // The file's lock first: it is the same under every name of the file.

@@ -29,6 +29,9 @@ public:
     // made, it adds the lock on the file to the mark beside it.
     State take();
     QString libraryFile() const { return m_library; }
+    // Another file took the library's name (renamed over it): the lock goes
+    // from the file that had the name to the one that has it now.
+    void fileReplaced();
     // The lock on the file is held, and `path` names that file (by device and inode).
     bool holdsFile(const QString &path) const;
     static QString markOf(const QString &libraryFile);

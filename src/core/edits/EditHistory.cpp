@@ -31,7 +31,8 @@ void EditHistory::follow()
 {
     // The edits work on this history's library, whichever the windows show.
     SqlDatabase *db = m_library ? &m_library->connection() : nullptr;
-    const QString file = db ? db->databaseFile() : QString();
+    // (A first import writes a file of its own for a while: still this library.)
+    const QString file = !db ? QString() : m_library->inFirstImport() ? m_library->path() : db->databaseFile();
     if (db == m_db && file == m_file)
         return;
     const bool had = !m_undo.empty() || !m_redo.empty();

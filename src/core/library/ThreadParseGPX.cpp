@@ -465,7 +465,12 @@ void ThreadParseGPX::cancel()
     // Undone at once, not when the run's end comes round: a quit right after
     // a cancel must not save half an import.
     holdDocument(false);
-    if (m_undoOnKill) {
+    if (m_undoOnKill && m_library->inFirstImport()) {
+        // The run's own file goes: the library is as it was.
+        m_undo.end();
+        m_laterIndexes.rolledBack();
+        endFirstImport(false);
+    } else if (m_undoOnKill) {
         m_undo.undoFrom(0);
         m_undo.end();
         tvDatabase::saveChangesQuietly(*m_library);
@@ -564,14 +569,20 @@ void ThreadParseGPX::runEnded()
     // A cancel leaves the library as it was before the request (another
     // program's lock leaves the undoing pending for the next save).
     const bool undo = killed && m_undoOnKill;
-    if (undo) {
+    const bool firstImport = m_library->inFirstImport();
+    if (undo && firstImport) {
+        m_laterIndexes.rolledBack();   // they go with the run's file
+    } else if (undo) {
         m_undo.undoFrom(0);
         m_laterIndexes.rolledBack();
     } else if (!m_laterIndexes.makeAgain(m_library->connection())) {
         Notice::tell(QCoreApplication::translate("ThreadParseGPX", "Error: ") + m_library->connection().errorMessage());
     }
     m_undo.end();
-    if (undo)
+    // A run that ends otherwise than at finish() (a cancel, a stop that keeps what it stored).
+    if (firstImport)
+        endFirstImport(!undo);
+    else if (undo)
         tvDatabase::saveChangesQuietly(*m_library);
     if (!m_cacheSize.isEmpty())
         m_library->connection().execute(QStringLiteral("pragma cache_size=") + QString::number(m_cacheSize.toLongLong()));
@@ -625,11 +636,10 @@ void ThreadParseGPX::runQueueToEnd()
 void ThreadParseGPX::begin()
 {
     DebugInfo::ad(QStringLiteral("Import started"));
-    // A larger page cache while the run lasts.
-    if (SqlDatabase *db = &m_library->connection()) {
-        m_cacheSize = db->select(QStringLiteral("pragma cache_size"))->idxField(1);
-        db->execute(QStringLiteral("pragma cache_size=-") + QString::number(RunCacheKiB));
-    }
+    // A larger page cache while the run lasts (given back at its end, on the library's connection).
+    m_cacheSize = m_library->connection().select(QStringLiteral("pragma cache_size"))->idxField(1);
+    beginFirstImport();
+    m_library->connection().execute(QStringLiteral("pragma cache_size=-") + QString::number(RunCacheKiB));
 
     m_lastProgress = -1;
     m_skipped.clear();
@@ -972,6 +982,27 @@ void ThreadParseGPX::makeLaterIndexes()
 
 void ThreadParseGPX::metHeldCache() { makeLaterIndexes(); }
 
+void ThreadParseGPX::beginFirstImport()
+{
+    SqlDatabase &db = m_library->connection();
+    const QString holds = db.select(QStringLiteral("select exists (select 1 from waypoints)"))->idxField(1);
+    if (db.error() || holds != QLatin1String("0"))
+        return;
+    QString reason;
+    if (!m_library->beginFirstImport(&reason))
+        DebugInfo::ad(QStringLiteral("Import into the library itself: ") + reason);
+}
+
+bool ThreadParseGPX::endFirstImport(bool keep)
+{
+    QString reason;
+    if (m_library->endFirstImport(keep, &reason))
+        return true;
+    Notice::tell(QCoreApplication::translate("ThreadParseGPX", "The import could not be put into the library \"%1\": %2")
+                     .arg(m_library->settings().name, reason));
+    return false;
+}
+
 void ThreadParseGPX::endDocument()
 {
     makeLaterIndexes();
@@ -1008,8 +1039,11 @@ void ThreadParseGPX::finish()
     m_undo.end();
     holdDocument(false);
     // A failed save is said with the reason; the list below shows what the library holds.
-    if (tvDatabase::saveChanges(*m_library, QCoreApplication::translate("ThreadParseGPX", "The import of %1 could not be finished.")
-                                    .arg(QFileInfo(doc).fileName()))) {
+    const bool saved = tvDatabase::saveChanges(*m_library, QCoreApplication::translate("ThreadParseGPX", "The import of %1 could not be finished.")
+                                    .arg(QFileInfo(doc).fileName()));
+    // A first import's file takes the library's place now (else it is thrown away).
+    const bool placed = !m_library->inFirstImport() || endFirstImport(saved);
+    if (saved && placed) {
         tvDatabase::DatabaseCleanup(*m_library, false, false);   // the import stored its ratings whole
         EditHistory::of(m_library)->importDone(kept);
     }

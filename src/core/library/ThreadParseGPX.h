@@ -219,6 +219,12 @@ private:
     // Makes the indexes set aside (m_laterIndexes); a failure ends the import (an ImportError).
     void makeLaterIndexes();
     bool m_undoOnKill = true;      // a kill undoes the run (a cancel); false when the run stops to keep what it did
+    // Into a library without caches the run writes a file of its own
+    // (Library::beginFirstImport), put in the library's place at its end.
+    void beginFirstImport();
+    // The run's file takes the library's place (`keep`) or is thrown away; a
+    // failure is told. Whether it took the library's place.
+    bool endFirstImport(bool keep);
     bool m_inStep = false;
     bool m_holding = false;        // the run holds the connection's saves (holdDocument)
     qint64 m_changeRun = 0;        // the run's number in the change record; 0 until it records one

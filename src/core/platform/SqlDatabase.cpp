@@ -713,6 +713,128 @@ void SqlDatabase::close()
     m_immutable = false;
 }
 
+namespace {
+
+QByteArray quotedName(const QString &name)
+{
+    return '"' + QString(name).replace(QLatin1Char('"'), QLatin1String("\"\"")).toUtf8() + '"';
+}
+
+// Runs one statement with the text bound to ?1 (a file name); SQLite's result.
+int runWithText(sqlite3 *db, const char *sql, const QString &text)
+{
+    sqlite3_stmt *stmt = nullptr;
+    int rc = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
+    if (rc == SQLITE_OK) {
+        const QByteArray utf8 = text.toUtf8();
+        sqlite3_bind_text(stmt, 1, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+        rc = sqlite3_step(stmt);
+        if (rc == SQLITE_DONE || rc == SQLITE_ROW)
+            rc = SQLITE_OK;
+    }
+    sqlite3_finalize(stmt);
+    return rc;
+}
+
+} // namespace
+
+bool SqlDatabase::moveTo(const QString &path, FileUse use, const std::function<QString()> &between)
+{
+    clearError();
+    if (!m_db || m_borrowed) {
+        setError(SQLITE_MISUSE, QStringLiteral("The database is not connected."));
+        return false;
+    }
+    if (!commit())
+        return false;
+    // The temporary tables, by name with the statement that made them.
+    std::vector<std::pair<QString, QByteArray>> temps;
+    {
+        sqlite3_stmt *stmt = nullptr;
+        if (sqlite3_prepare_v2(m_db, "select name, sql from temp.sqlite_master where type='table' and sql is not null "
+                                     "order by rowid", -1, &stmt, nullptr) == SQLITE_OK)
+            while (sqlite3_step(stmt) == SQLITE_ROW)
+                temps.emplace_back(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0))),
+                                   QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 1))));
+        sqlite3_finalize(stmt);
+    }
+    // Copied through a file beside the new one (made empty here: the
+    // connection makes no new file of its own).
+    const QString carry = path + QStringLiteral("-carry");
+    QString carryFailed;
+    const auto attachCarry = [&carry](sqlite3 *db) {
+        if (runWithText(db, "attach ?1 as tv_carry", carry) != SQLITE_OK)
+            return false;
+        // A file for the moment: nothing of it needs to outlive a crash.
+        sqlite3_exec(db, "PRAGMA tv_carry.journal_mode=OFF; PRAGMA tv_carry.synchronous=OFF", nullptr, nullptr, nullptr);
+        return true;
+    };
+    const auto carryFailure = [&carryFailed](sqlite3 *db) {
+        carryFailed = QStringLiteral("the temporary tables could not be carried over: ")
+                      + QString::fromUtf8(sqlite3_errmsg(db));
+        sqlite3_exec(db, "detach tv_carry", nullptr, nullptr, nullptr);
+    };
+    if (!temps.empty()) {
+        QFile::remove(carry);
+        QFile made(carry);
+        if (!made.open(QIODevice::WriteOnly) || !attachCarry(m_db)) {
+            carryFailed = QStringLiteral("the temporary tables could not be carried over: ") + made.errorString();
+        } else {
+            for (const auto &[name, sql] : temps) {
+                const QByteArray q = quotedName(name);
+                if (sqlite3_exec(m_db, "create table tv_carry." + q + " as select * from temp." + q + " order by rowid",
+                                 nullptr, nullptr, nullptr) != SQLITE_OK) {
+                    carryFailure(m_db);
+                    break;
+                }
+            }
+            if (carryFailed.isEmpty())
+                sqlite3_exec(m_db, "detach tv_carry", nullptr, nullptr, nullptr);
+        }
+    }
+    close();
+    QString betweenFailed;
+    if (between)
+        betweenFailed = between();
+    m_path = path;
+    if (!connect(false, use == FileUse::Scratch ? Journal::AsItIs : Journal::WriteAheadLog)) {
+        QFile::remove(carry);
+        return false;
+    }
+    if (use == FileUse::Scratch) {
+        sqlite3_exec(m_db, "PRAGMA locking_mode=EXCLUSIVE", nullptr, nullptr, nullptr);
+        sqlite3_exec(m_db, "PRAGMA journal_mode=MEMORY", nullptr, nullptr, nullptr);
+        sqlite3_exec(m_db, "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
+    }
+    if (!temps.empty() && carryFailed.isEmpty()) {
+        if (!attachCarry(m_db)) {
+            carryFailure(m_db);
+        } else {
+            for (const auto &[name, sql] : temps) {
+                // Kept as "CREATE TABLE name(...)": made again among the temporary ones.
+                QByteArray make = sql;
+                if (make.startsWith("CREATE TABLE"))
+                    make.insert(6, " TEMP");
+                const QByteArray q = quotedName(name);
+                if (sqlite3_exec(m_db, make.constData(), nullptr, nullptr, nullptr) != SQLITE_OK
+                    || sqlite3_exec(m_db, "insert into temp." + q + " select * from tv_carry." + q + " order by rowid",
+                                    nullptr, nullptr, nullptr) != SQLITE_OK) {
+                    carryFailure(m_db);
+                    break;
+                }
+            }
+            if (carryFailed.isEmpty())
+                sqlite3_exec(m_db, "detach tv_carry", nullptr, nullptr, nullptr);
+        }
+    }
+    QFile::remove(carry);
+    if (!betweenFailed.isEmpty() || !carryFailed.isEmpty()) {
+        setError(SQLITE_IOERR, !betweenFailed.isEmpty() ? betweenFailed : carryFailed);
+        return false;
+    }
+    return true;
+}
+
 bool SqlDatabase::beginIfNeeded(const QString &sql)
 {
     if (!m_db)

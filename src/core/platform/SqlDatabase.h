@@ -119,6 +119,25 @@ public:
     // found (no new look at it): a file judged on a connection that only
     // reads, then opened to be written.
     bool reconnect(bool readOnly, Journal journal);
+    // How a file opened by moveTo is written.
+    enum class FileUse {
+        Library,   // as connect() opens it: the write-ahead log, every commit synced
+        Scratch,   // a file of the program's own that nobody else reads (a first
+                   // import's): held alone, its journal in memory, nothing synced;
+                   // a crash leaves it unusable, so it is thrown away then
+    };
+    // Closes the file (its changes committed) and opens `path` in its place,
+    // this same object: statements and record sets of the file before are
+    // ended as on a close. The connection's temporary tables come along with
+    // their rows in their order (copied through a file beside `path`).
+    // `between`, when given, runs once the first file is closed and before
+    // `path` is opened (a rename); its failure is said in the error, and
+    // `path` is opened all the same. False (the reason in the error) when the
+    // first file's changes could not be committed (the connection stays on
+    // it), when `path` could not be opened (not connected then), when
+    // `between` failed, or when the temporary tables could not come along
+    // (the connection is on `path` all the same).
+    bool moveTo(const QString &path, FileUse use, const std::function<QString()> &between = {});
     // Switches a connection that may write to the write-ahead log (after
     // connect with Journal::AsItIs, once the file is known to be the program's).
     void useWriteAheadLog();

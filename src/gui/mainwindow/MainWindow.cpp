@@ -472,9 +472,11 @@ void MainWindow::Open()
 
     m_layout->PlaceControls();
     refreshLibraryListBox();
-    // The map window is made when it is first needed (its web view is costly to start).
+    // The map window is made when it is first needed (its web view is costly
+    // to start); for a user of the map its web engine starts once the program is idle.
     if (QAction *map = ViewPlotvistas())
         map->setChecked(false);
+    MapView::startAheadWhenIdle(this);
     m_opened = true;
 }
 

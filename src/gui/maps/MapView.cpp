@@ -20,6 +20,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QUrl>
+#include <utility>
 
 #include "gui/app/MenuBar1.h"
 #include "gui/platform/ModalShow.h"
@@ -53,6 +54,8 @@ namespace {
 constexpr int kThrottleMs = 1000;
 constexpr int kFocusMs = 20;
 constexpr int kNeighbours = 5;
+// After start-up, the wait before the web engine is started ahead, and again while the list still fills.
+constexpr int kAheadMs = 2000;
 
 QLabel *detailsText(QWidget *box, const char *name, const QString &text, bool bold, int left, int top, int width,
                     int height)
@@ -133,6 +136,21 @@ void MapView::showCache(const QString &code)
     map->LoadCache(code);
 }
 
+void MapView::startAheadWhenIdle(QWidget *main)
+{
+    QTimer::singleShot(kAheadMs, main, [main] {
+        // Only for a user of the map, and only while no map window has an engine of its own.
+        if (!Preferences::settings().prefAgreeMapTerms || exists() || MapWebView::startedAhead())
+            return;
+        ShownWindow *shown = mainWindow();
+        if (shown && shown->list().model()->isFilling()) {
+            startAheadWhenIdle(main);
+            return;
+        }
+        MapWebView::startAhead(main);
+    });
+}
+
 void MapView::setMenuMark(bool on)
 {
     if (!MenuBar1::exists())
@@ -159,7 +177,10 @@ MapView::MapView(QWidget *parent) : QWidget(parent, Qt::Window)
     resize(611, 414);
     whiteBackground(this);
     createControls();
-    SortBox_Open();
+    // The map of the list asks the library for each view: only the page of
+    // another host is given the nearest caches from the working list.
+    if (!MapRequest::ownPage())
+        SortBox_Open();
     MapViewer_Open();
     Open();
 }
@@ -186,6 +207,17 @@ void MapView::createControls()
     connect(FocusTimer, &QTimer::timeout, this, &MapView::FocusTimer_Action);
 
     useThrottleTimer(new TimerCountdown(this));
+
+    // Until the first page begins: the window is on screen while the web engine starts.
+    txtLoading = new QLabel(tr("Loading map\u2026"), this);
+    txtLoading->setObjectName(QStringLiteral("txtLoading"));
+    txtLoading->setAlignment(Qt::AlignCenter);
+    {
+        QPalette p = txtLoading->palette();
+        p.setColor(QPalette::WindowText, Qt::gray);
+        txtLoading->setPalette(p);
+    }
+    txtLoading->hide();
 
     MapProgress = new QProgressBar(this);
     MapProgress->setObjectName(QStringLiteral("MapProgress"));
@@ -376,7 +408,39 @@ bool MapView::event(QEvent *e)
 {
     if (e->type() == QEvent::WindowActivate)
         Activate();
-    return QWidget::event(e);
+    const bool done = QWidget::event(e);
+    // Drawn on screen: what the first page needs starts in the next turn,
+    // once the window has been shown (the web engine's start holds this
+    // thread for a while).
+    if (e->type() == QEvent::Paint && !m_drawn && isVisible()) {
+        m_drawn = true;
+        if (m_warmPending)
+            QTimer::singleShot(0, this, [this] {
+                if (m_warmPending)
+                    prepareWhileWaiting();
+            });
+    }
+    return done;
+}
+
+void MapView::prepareWhileWaiting()
+{
+    m_warmPending = !m_drawn;
+    if (m_warmPending)
+        return;
+    prepareFirstPage(ProcessGCID);
+    MapViewer->warmUp();
+}
+
+void MapView::prepareFirstPage(const QString &code)
+{
+    if (!MapRequest::ownPage() || m_listPage || !isVisible() || !Preferences::settings().prefAgreeMapTerms)
+        return;
+    watchList();
+    // Already asked for this cache of this list: its answer is waited for.
+    if (m_frameEarly && m_framePurpose == FrameFor::Page && m_frameCode == code && !m_listDirty)
+        return;
+    m_frameEarly = askFrame(FrameFor::Page, code);
 }
 
 void MapView::Activate()
@@ -441,6 +505,7 @@ void MapView::PlaceControls()
     const int H = height();
     MapViewer->resize(W - 40, H - rectDetails->height());
     layoutDetails();
+    txtLoading->setGeometry(MapViewer->geometry());
     MapProgress->move(int(MapViewer->width() / 2.0 - MapProgress->width() / 2.0),
                       int(MapViewer->height() / 2.0 - MapProgress->height() / 2.0));
     rectDetails->move(int(W / 2.0 - rectDetails->width() / 2.0),
@@ -456,9 +521,10 @@ void MapView::LoadCache(const QString &code)
     MapViewer->setVisible(Preferences::settings().prefAgreeMapTerms);
     ThrottleTimer->start();
     ProcessGCID = code;
-    // The shown window's web engine starts while the throttle waits; the page is asked for when it fires.
+    // The shown window's web engine starts while the throttle waits, and the
+    // worker finds where the first page opens; the page is asked for when it fires.
     if (isVisible() && Preferences::settings().prefAgreeMapTerms)
-        MapViewer->warmUp();
+        prepareWhileWaiting();
 }
 
 void MapView::ThrottleTimer_Action()
@@ -527,6 +593,8 @@ QString MapView::FindClosestCaches(int count, const SortList &list) const
 
 void MapView::MapViewer_DocumentBegin()
 {
+    txtLoading->hide();
+    m_pageBegun = true;
     m_loading = true;
     setWindowTitle(QString());
     MapProgress->show();
@@ -545,8 +613,11 @@ void MapView::MapViewer_DocumentComplete()
     MapViewer->show();
     if (!waiting)
         ProcessGCID.clear();
-    if (m_listPage)
+    if (m_listPage) {
+        // What was sent before the page was there: the list's shapes and its tour.
+        showListShape();
         showTour();
+    }
     repaint();
 }
 
@@ -637,12 +708,19 @@ QString scriptArguments(const QJsonArray &values)
 void MapView::showEvent(QShowEvent *e)
 {
     QWidget::showEvent(e);
+    // Nothing drawn yet: the page to come is named while it is waited for.
+    if (!m_pageBegun && Preferences::settings().prefAgreeMapTerms) {
+        txtLoading->show();
+        txtLoading->raise();
+    }
     // Shown without a page: the map of the list, at the selected cache.
     if (MapRequest::ownPage() && !m_listPage && !ThrottleTimer->isActive() && Preferences::settings().prefAgreeMapTerms)
         LoadCache(selectedCode());
-    // A request made before the window showed: its web engine starts while the throttle waits.
+    // A request made before the window showed: its web engine starts (once
+    // the window is on screen) while the throttle waits, and the worker
+    // finds where the first page opens.
     if (ThrottleTimer->isActive() && Preferences::settings().prefAgreeMapTerms)
-        MapViewer->warmUp();
+        prepareWhileWaiting();
 }
 
 void MapView::ShowListMap(const QString &code)
@@ -671,6 +749,18 @@ void MapView::ShowListMap(const QString &code)
     m_listPage = true;
     btnDrawArea->show();
     btnZoomToList->show();
+    // The box found while the throttle waited, for this cache and this list:
+    // the page opens on it now, or once it comes.
+    const bool early = std::exchange(m_frameEarly, false) && m_framePurpose == FrameFor::Page && m_frameCode == code
+                       && !m_listDirty && m_worker;
+    if (early && m_frameFound) {
+        loadListPage(code, *m_frameFound);
+        return;
+    }
+    if (early) {
+        m_pageWaiting = true;
+        return;
+    }
     // The page opens on the box the worker finds; without a worker, as it can.
     m_pageWaiting = askFrame(FrameFor::Page, code);
     if (!m_pageWaiting)
@@ -685,6 +775,7 @@ bool MapView::askFrame(FrameFor purpose, const QString &code)
         return false;
     m_framePurpose = purpose;
     m_frameCode = code;
+    m_frameFound.reset();
     m_frameSelected = MapPage::selectedCache(code);
     const GeoShapes::Point centre{m_frameSelected.value(QStringLiteral("lat")).toDouble(),
                                   m_frameSelected.value(QStringLiteral("lon")).toDouble()};
@@ -701,6 +792,8 @@ void MapView::framed(quint64 number, const QByteArray &json)
     case FrameFor::Page:
         if (m_pageWaiting)
             loadListPage(m_frameCode, box);
+        else
+            m_frameFound = box;   // found early: kept for the page
         break;
     case FrameFor::Select:
         if (m_listPage && !m_loading && !m_pageWaiting)

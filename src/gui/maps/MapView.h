@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QPointer>
 #include <QString>
@@ -13,7 +14,6 @@
 
 class QAbstractItemModel;
 class QAction;
-class QJsonArray;
 class QFrame;
 class QToolButton;
 class MapWorker;
@@ -40,7 +40,11 @@ class ShownWindow;
 // offline map file (MBTiles) for the background.
 //
 // Requests (LoadCache) are throttled: the page is loaded 1000 ms after the
-// last request. The page talks back by setting its document title to
+// last request. The shown window uses that wait: once it is on screen
+// ("Loading map…" where the map will be) the web engine starts, and on the
+// map of the list the worker finds the box the first page opens on, so the
+// page is asked for the moment the wait is over. Only the page of another
+// host reads the working list (SortBox) of every cache. The page talks back by setting its document title to
 // "tvshow:<code>", which fills the details box and selects that cache in the
 // main window's cache list.
 //
@@ -83,6 +87,12 @@ public:
     // "Show Cache in Google Maps" and the cache editor's map button: after the
     // gate, shows the window and asks for the map around the cache.
     static void showCache(const QString &code);
+
+    // Once the program is idle after start-up (a while after it, the main
+    // window's list filled), the web engine of the map is started ahead for a
+    // user who has accepted the map terms, so that the first "Show Maps ..."
+    // finds it up (MapWebView::startAhead); `main` owns it until then.
+    static void startAheadWhenIdle(QWidget *main);
 
     explicit MapView(QWidget *parent = nullptr);
     ~MapView() override;
@@ -157,6 +167,10 @@ public:
     // nothing while the window is hidden or before the page asked.
     std::optional<GeoShapes::Box> shownArea() const;
 
+    // The box the first page of the list opens on was found while the
+    // throttle waited: the page is asked for the moment it runs out.
+    bool firstPageFramed() const { return m_frameEarly && m_frameFound.has_value(); }
+
     // What the page of the list reported drawn last (counts of -1: nothing yet).
     struct Drawn {
         int clusters = -1;
@@ -176,6 +190,7 @@ public:
     SortList SortBox;
     Countdown *ThrottleTimer = nullptr;   // single shot, 1000 ms
     QProgressBar *MapProgress = nullptr;
+    QLabel *txtLoading = nullptr;         // "Loading map…": from the window's showing until its first page begins
     QPushButton *PushButton1 = nullptr;   // "Reload"
     QToolButton *btnMap = nullptr;        // "Map": its menu holds the two items below
     QPushButton *btnDrawArea = nullptr;   // "Draw Area": shown on the map of the list
@@ -295,4 +310,18 @@ private:
     std::optional<GeoShapes::Box> m_viewBox;   // the view the page of the list asked for last
     void frameWholeList();
     void sendCandidates();
+
+    bool m_pageBegun = false;   // a page has begun loading in this window
+    // The window has been drawn on screen since it was made.
+    bool m_drawn = false;
+    // What the throttle's wait is used for is to start once it has.
+    bool m_warmPending = false;
+    // While the throttle waits, once the window is on screen: the worker
+    // finds where the first page opens (prepareFirstPage) and the web engine starts.
+    void prepareWhileWaiting();
+    // Before the first page of the list: the worker learns the list and
+    // finds the box the page opens on around `code` (none: the whole list).
+    void prepareFirstPage(const QString &code);
+    bool m_frameEarly = false;                  // the frame asked last was asked so
+    std::optional<QJsonArray> m_frameFound;     // the box of the page's frame, when it came before the page was asked for
 };

@@ -1,5 +1,6 @@
 #include "gui/maps/MapWebView.h"
 
+#include <QPointer>
 #include <QVBoxLayout>
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
@@ -33,7 +34,47 @@ protected:
     }
 };
 
+// The profile of the map's pages: the program's scheme served, the program named.
+QWebEngineProfile *mapProfile()
+{
+    QWebEngineProfile *profile = QWebEngineProfile::defaultProfile();
+    MapPageHandler::install(profile);
+    // The tile service asks every program to name itself.
+    profile->setHttpUserAgent(MapPage::userAgent());
+    return profile;
+}
+
+// The page started ahead of any map window (MapWebView::startAhead), and
+// whether its empty page has loaded.
+struct Ahead {
+    QPointer<QWebEnginePage> page;
+    bool loaded = false;
+};
+Ahead &ahead()
+{
+    static Ahead a;
+    return a;
+}
+
 } // namespace
+
+void MapWebView::startAhead(QObject *owner)
+{
+    if (ahead().page)
+        return;
+    auto *page = new MapWebPage(mapProfile(), owner);
+    ahead() = Ahead{page, false};
+    connect(page, &QWebEnginePage::loadingChanged, page, [page](const QWebEngineLoadingInfo &info) {
+        if (info.status() != QWebEngineLoadingInfo::LoadStartedStatus && ahead().page == page)
+            ahead().loaded = true;
+    });
+    page->load(QUrl(MapPage::origin() + QLatin1String(MapPage::kWarmPagePath)));
+}
+
+bool MapWebView::startedAhead()
+{
+    return !ahead().page.isNull();
+}
 
 MapWebView::MapWebView(QWidget *parent) : QWidget(parent)
 {
@@ -45,13 +86,19 @@ QWebEngineView *MapWebView::engine()
 {
     if (m_view)
         return m_view;
-    QWebEngineProfile *profile = QWebEngineProfile::defaultProfile();
-    MapPageHandler::install(profile);
-    // The tile service asks every program to name itself.
-    profile->setHttpUserAgent(MapPage::userAgent());
+    QWebEngineProfile *profile = mapProfile();
     m_view = new QWebEngineView(this);
     m_view->setObjectName(QStringLiteral("MapWebEngineView"));
-    m_view->setPage(new MapWebPage(profile, m_view));
+    // The page started ahead, with the engine up, is this view's; its empty
+    // page is still loading or has.
+    if (QWebEnginePage *started = ahead().page) {
+        m_warming = !ahead().loaded;
+        ahead() = Ahead();
+        started->setParent(m_view);
+        m_view->setPage(started);
+    } else {
+        m_view->setPage(new MapWebPage(profile, m_view));
+    }
     // An address of a scheme the engine does not know is never handed to the desktop.
     m_view->settings()->setUnknownUrlSchemePolicy(QWebEngineSettings::DisallowUnknownUrlSchemes);
     layout()->addWidget(m_view);
@@ -95,13 +142,20 @@ void MapWebView::warmUp()
 {
     if (m_view)
         return;
+    const bool started = startedAhead();
+    engine();
+    if (started)
+        return;
     m_warming = true;
-    engine()->load(QUrl(MapPage::origin() + QLatin1String(MapPage::kWarmPagePath)));
+    m_view->load(QUrl(MapPage::origin() + QLatin1String(MapPage::kWarmPagePath)));
 }
 
 void MapWebView::whenWarm(std::function<void()> request)
 {
-    // A request made while the empty page loads waits for it (only the last one).
+    // A request made while the empty page loads waits for it (only the last
+    // one); the page started ahead is taken first.
+    if (!m_view && startedAhead())
+        engine();
     if (m_warming)
         m_asked = std::move(request);
     else

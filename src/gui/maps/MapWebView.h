@@ -14,8 +14,8 @@ class QWebEngineView;
 //
 // The web engine behind it is started only when the first page is loaded, or
 // when the shown map window warms it up while it waits to ask for its first
-// page; a program that never shows a map never starts it (the main window
-// makes the map window, hidden, at every start).
+// page, or ahead of any map window for a user of the map (startAhead); a
+// program whose user has not accepted the map terms never starts it.
 class MapWebView : public QWidget {
     Q_OBJECT
 public:
@@ -28,6 +28,12 @@ public:
     // That page tells of no document begun or complete and of no title; a
     // page or text asked for while it loads is loaded once it has.
     void warmUp();
+    // Starts the web engine ahead of any map window, on the map's empty page
+    // (the program does so once it is idle after start-up, for a user who
+    // has accepted the map terms): the first map view made afterwards takes
+    // that page, so its engine is up. The page belongs to `owner` until then.
+    static void startAhead(QObject *owner);
+    static bool startedAhead();
     // Shows an HTML text (no base address).
     void setHtml(const QString &html);
     void reload();

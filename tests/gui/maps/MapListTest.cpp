@@ -380,19 +380,37 @@ TEST_F(MapOfTheList, OpensOnTheSelectedCacheWithItsFiveNearestInView)
     EXPECT_GE(diagonal, 1);
 }
 
-// "Show Maps ..." starts the web engine at once, on the map's empty page, while
-// the window waits its second: the window takes no document or title of that
-// page, and the map of the list is asked for only when the second is over.
-TEST_F(MapOfTheList, TheWebEngineStartsWhileTheWindowWaitsAndThePageIsAskedForAfterIt)
+// "Show Maps ..." puts the window on screen first, and only then starts the
+// web engine, on the map's empty page, while the window waits its second: the
+// window takes no document or title of that page, and the map of the list is
+// asked for when the second is over, on the box found meanwhile.
+TEST_F(MapOfTheList, TheWindowIsOnScreenBeforeTheWebEngineStartsAndThePageIsAskedForAfterItsSecond)
 {
     ASSERT_TRUE(waitUntil([&] { return !w->isRefreshing() && !w->CoordList->isFilling(); }));
     MapView *m = map();
     EXPECT_EQ(m->MapViewer->view(), nullptr);   // the hidden window starts nothing
     ManualCountdown *throttle = manualThrottle(m);
     m->resize(700, 600);
+    // Whether the web engine had started when the window was first drawn.
+    struct FirstPaint : QObject {
+        MapView *map = nullptr;
+        int paints = 0;
+        bool engineThen = false;
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            if (e->type() == QEvent::Paint && paints++ == 0)
+                engineThen = map->MapViewer->view() != nullptr;
+            return false;
+        }
+    } firstPaint;
+    firstPaint.map = m;
+    m->installEventFilter(&firstPaint);
     QTest::mouseClick(w->btnMaps, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
     ASSERT_TRUE(m->isVisible());
-    ASSERT_NE(m->MapViewer->view(), nullptr);
+    ASSERT_TRUE(waitUntil([&] { return m->MapViewer->view() != nullptr; }));
+    m->removeEventFilter(&firstPaint);
+    EXPECT_GT(firstPaint.paints, 0);
+    EXPECT_FALSE(firstPaint.engineThen);
     const auto served = [](const char *path) { return MapPageHandler::requests().contains(QLatin1String(path)); };
     ASSERT_TRUE(waitUntil([&] { return served("/maps/warm.html") && served("/leaflet/leaflet.js"); }, 15000));
     runEventLoop(300);
@@ -400,18 +418,46 @@ TEST_F(MapOfTheList, TheWebEngineStartsWhileTheWindowWaitsAndThePageIsAskedForAf
     EXPECT_EQ(m->windowTitle(), "Plotvista");
     EXPECT_TRUE(m->MapProgress->isHidden());
     EXPECT_FALSE(m->MapViewer->isHidden());
+    // Where the map will be, the window says what it waits for.
+    EXPECT_TRUE(m->txtLoading->isVisible());
+    EXPECT_EQ(m->txtLoading->text(), QString::fromUtf8("Loading map\u2026"));
+    EXPECT_TRUE(m->MapViewer->geometry().contains(m->txtLoading->geometry().center()));
     EXPECT_TRUE(m->txtURL->text().isEmpty());
     for (const QString &r : MapPageHandler::requests())
         EXPECT_FALSE(r.startsWith(MapPage::kListPagePath)) << r.toStdString();
 
     const QString asked = m->ProcessGCID;
     ASSERT_FALSE(asked.isEmpty());
+    // The box round the cache was found while the window waited: the page is
+    // asked for the moment the second is over, opening on it.
+    ASSERT_TRUE(waitUntil([m] { return m->firstPageFramed(); }));
     throttle->advance(1000);
+    EXPECT_TRUE(m->txtURL->text().contains(MapPage::kListPagePath));
+    EXPECT_TRUE(m->txtURL->text().contains("&view=")) << m->txtURL->text().toStdString();
     ASSERT_TRUE(waitForPage(m));
     ASSERT_TRUE(waitUntil([m] { return m->LastDrawn.views > 0; }));
     EXPECT_EQ(m->windowTitle(), "Map of " + asked);
-    EXPECT_TRUE(m->txtURL->text().contains(MapPage::kListPagePath));
+    EXPECT_FALSE(m->txtLoading->isVisible());
     EXPECT_TRUE(waitUntil([&] { return singleMarkers(m).contains(asked); }));
+}
+
+// For a user who has accepted the map terms, the map's web engine starts on
+// its empty page once the program is idle after start-up; the first map
+// window takes that page, so "Show Maps ..." finds the engine up.
+TEST_F(MapOfTheList, TheEngineStartsAheadOnceIdleAndTheFirstMapWindowTakesItsPage)
+{
+    ASSERT_FALSE(MapView::exists());
+    ASSERT_TRUE(waitUntil([] { return MapWebView::startedAhead(); }));
+    auto *started = w->findChild<QWebEnginePage *>();
+    ASSERT_NE(started, nullptr);
+    ASSERT_TRUE(waitUntil([] { return MapPageHandler::requests().contains(QLatin1String("/maps/warm.html")); }));
+
+    MapView *m = openMap("GCT14");
+    EXPECT_FALSE(MapWebView::startedAhead());
+    EXPECT_EQ(m->MapViewer->view()->page(), started);
+    EXPECT_EQ(MapPageHandler::requests().count(QLatin1String("/maps/warm.html")), 1);
+    EXPECT_EQ(m->windowTitle(), "Map of GCT14");
+    EXPECT_TRUE(waitUntil([&] { return singleMarkers(m).contains("GCT14"); }));
 }
 
 // The town with a cache two metres from GCT15: at the zoom the map opens on

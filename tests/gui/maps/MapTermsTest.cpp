@@ -4,12 +4,15 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QWebEnginePage>
 
 #include "ModalScript.h"
 #include "MapTestSupport.h"
 #include "gui/platform/ModalShow.h"
 #include "gui/maps/MapTerms.h"
+#include "gui/mainwindow/MainWindow.h"
 #include "gui/maps/MapView.h"
+#include "gui/maps/MapWebView.h"
 #include "gui/platform/WindowAccessor.h"
 #include "settings/Preferences.h"
 
@@ -106,4 +109,14 @@ TEST_F(MapTermsTest, TextTypedIntoTheTermsIsGoneNextTime)
     t->close();
     flushDeletes();
     EXPECT_EQ(MapTerms::instance()->EditField1->toPlainText(), terms);
+}
+
+// A user who has not accepted the map terms: however long the program is
+// idle, no web engine is started ahead for the map.
+TEST_F(MapTermsTest, NothingOfTheMapStartsAheadBeforeTheTermsAreAccepted)
+{
+    makeMainWindow();
+    runEventLoop(3000);
+    EXPECT_FALSE(MapWebView::startedAhead());
+    EXPECT_EQ(MainWindow::instance()->findChild<QWebEnginePage *>(), nullptr);
 }
