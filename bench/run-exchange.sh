@@ -4,6 +4,8 @@
 #     32 custom columns, bench/gen_gsak.py) was imported: the size of the file the
 #     desk writes, the time and peak memory of that exchange, and of the laptop's
 #     (which imported the same database) merging it;
+#     and of a merge of 150,000 records that change values (the window's start merges
+#     them on a thread of its own: its peak memory is what the merge holds);
 #  2. a year of weekly edits on three machines (each a find, a note and a
 #     correction a week on a library of 2,000 caches, then an exchange): the sizes
 #     of the three files after the year and the time of the last round.
@@ -16,7 +18,7 @@ export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 work=${BENCH_WORK_DIR:-$(mktemp -d)}
 [[ -n ${BENCH_WORK_DIR:-} ]] || trap 'rm -rf "$work"' EXIT
 export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/home/.local/share
-rm -rf "$work/gsak" "$work/year" "$work"/*.rsd*
+rm -rf "$work/gsak" "$work/year" "$work/m150" "$work"/*.rsd*
 mkdir -p "$HOME" "$work/gsak" "$work/year"
 
 # Runs trovella-cli; prints "wall-s cpu-s peak-MB" of it.
@@ -32,6 +34,7 @@ layer() { ls "$1"/"$2".*.trovella-layer.jsonl; }
 DB=${BENCH_GSAK_DB:-$work/sqlite.db3}
 [[ -f "$DB" ]] || python3 bench/gen_gsak.py "$DB" --size real >/dev/null
 for m in desk laptop; do "$CLI" --library "$work/$m.rsd" import "$DB" >/dev/null; done
+cp "$work/laptop.rsd" "$work/laptop-imported.rsd"
 echo "GSAK library (12,600 caches, 32 custom columns), the first exchange:"
 echo "  desk writes:    $(timed --library "$work/desk.rsd" exchange --folder "$work/gsak" --machine desk)"
 f=$(layer "$work/gsak" desk)
@@ -42,6 +45,41 @@ echo "  laptop's file:  $(($(wc -l <"$f") - 1)) records, $(stat -c %s "$f") byte
 echo "  desk again:     $(timed --library "$work/desk.rsd" exchange --folder "$work/gsak" --machine desk)"
 f=$(layer "$work/gsak" desk)
 echo "  desk's file now: $(($(wc -l <"$f") - 1)) records, $(stat -c %s "$f") bytes"
+
+# 1b. The start-up merge of 150,000 records that change values (a machine whose
+#     user columns, flags and notes were edited after the desk's first file):
+#     the laptop as it was after its import merges them.
+cp "$work/laptop-imported.rsd" "$work/laptop150.rsd"
+mkdir -p "$work/m150"
+python3 - "$(layer "$work/gsak" desk)" "$work/m150" <<'PY'
+import datetime, json, sys
+# Another machine's file: the first 150,000 column values, flags and notes of the
+# desk's file, each changed later than the laptop's own record of it.
+src, folder = sys.argv[1], sys.argv[2]
+machine = '0123456789abcdef'
+at = datetime.datetime.now(datetime.timezone.utc).replace(microsecond=0) + datetime.timedelta(hours=1)
+base = int(at.timestamp() * 1000)
+n = 0
+with open(src) as f, open('%s/pal.%s.trovella-layer.jsonl' % (folder, machine), 'w') as out:
+    for line in f:
+        o = json.loads(line)
+        kind = o['field'].split(':')[0]
+        if o.get('op') == 'seen' or kind not in ('column', 'note', 'flag'):
+            continue
+        if kind == 'column':
+            t, v = json.loads(o['value'])
+            o['value'] = json.dumps([t, v + '1' if t == 'number' else v + ' (pal)'], separators=(',', ':'))
+        else:
+            o['value'] = o['value'] + ' (pal)' if kind == 'note' else 'pal'
+        o.update(machine=machine, changed_at=at.strftime('%Y-%m-%dT%H:%M:%S.000Z'), clock=base + n, seq=n + 1)
+        out.write(json.dumps(o, separators=(',', ':'), sort_keys=True) + '\n')
+        n += 1
+        if n == 150000:
+            break
+PY
+echo "150,000 records that change values, merged (and the laptop's file written):"
+echo "  laptop merges:  $(timed --library "$work/laptop150.rsd" exchange --folder "$work/m150" --machine laptop)"
+echo "  $(head -1 "$work/out.txt")"
 
 # 2. A year of weekly edits on three machines.
 python3 bench/gen_gpx.py 2000 "$work/pq.gpx" --logs 1 >/dev/null

@@ -1423,6 +1423,17 @@ Der Export wurde abgebrochen.</translation>
     </message>
 </context>
 <context>
+    <name>ExchangeJob</name>
+    <message>
+        <source>The exchange was cancelled: nothing of the other machines came in. The next start merges their files again.</source>
+        <translation>Der Austausch wurde abgebrochen: nichts von den anderen Rechnern kam herein. Der nächste Start übernimmt ihre Dateien erneut.</translation>
+    </message>
+    <message>
+        <source>The exchange was cancelled: nothing of the other machines came in, and this machine&apos;s file was not written.</source>
+        <translation>Der Austausch wurde abgebrochen: nichts von den anderen Rechnern kam herein, und die Datei dieses Rechners wurde nicht geschrieben.</translation>
+    </message>
+</context>
+<context>
     <name>ExportQueries</name>
     <message>
         <source>The caches written to the GPS receiver could not be marked as exported.
@@ -2601,6 +2612,10 @@ Die Caches stehen in der Liste „%1“.</translation>
     <message>
         <source>something that is no regular file (a pipe, a device) is in its place</source>
         <translation>an ihrer Stelle steht etwas, das keine gewöhnliche Datei ist (eine Pipe, ein Gerät)</translation>
+    </message>
+    <message>
+        <source>%1 could not be read to its end: %2.</source>
+        <translation>%1 konnte nicht bis zu ihrem Ende gelesen werden: %2.</translation>
     </message>
 </context>
 <context>

@@ -1129,6 +1129,13 @@ select distinct %1 from waypoints
     </message>
 </context>
 <context>
+    <name>StartupExchange</name>
+    <message>
+        <source>Merging the Other Machines&apos; Changes</source>
+        <translation>Änderungen der anderen Rechner werden übernommen</translation>
+    </message>
+</context>
+<context>
     <name>SystemOpen</name>
     <message>
         <source>No web browser was found to open this page.</source>

@@ -747,7 +747,8 @@ Verb exchangeVerb()
         .calls([](const Options &o, PrintingSink &) {
             return print(o.conflicts ? ExchangeCommands::printedConflicts(lib(), o.json)
                                      : ExchangeCommands::printed(
-                                           ExchangeCommands::exchange(lib(), ExchangeCommands::options(o.folder, o.machine)),
+                                           ExchangeCommands::exchange(
+                                               lib(), ExchangeCommands::options(ExchangeCommands::orKept({o.folder, o.machine}))),
                                            o.json));
         });
 }

@@ -83,20 +83,27 @@ Outcome keepPlace(const Place &p)
 
 bool hasFolder() { return !place().folder.isEmpty(); }
 
-Exchange::Options options(const QString &folder, const QString &machine)
+Place orKept(const Place &given)
+{
+    const Place kept = place();
+    return {chosen(given.folder, kept.folder), chosen(given.machine, kept.machine)};
+}
+
+Exchange::Options options(const Place &p)
 {
     Exchange::Options o;
-    const Place kept = place();
-    o.folder = chosen(folder, kept.folder);
-    o.machine = chosen(machine, kept.machine);
-    if (o.machine.isEmpty())
-        o.machine = hostMachineName();
+    o.folder = p.folder;
+    o.machine = p.machine.isEmpty() ? hostMachineName() : p.machine;
     return o;
 }
 
 Exchange::Result exchange(Library &library, const Exchange::Options &o) { return Exchange::exchange(library, o); }
 Exchange::Result mergeOnly(Library &library, const Exchange::Options &o) { return Exchange::merge(library, o); }
 Exchange::Result writeOnly(Library &library, const Exchange::Options &o) { return Exchange::write(library, o); }
+Exchange::Result writeAfter(Library &library, const Exchange::Options &o, Exchange::Result merged)
+{
+    return Exchange::writeAfter(library, o, std::move(merged));
+}
 
 QString summary(const Exchange::Result &r)
 {

@@ -21,9 +21,12 @@ struct Place {
 Place place();
 // Keeps them in the preferences (an empty folder: no exchange); false with the reason.
 Outcome keepPlace(const Place &place);
-// The folder and machine given, or else the kept ones (the machine's name
-// defaults to the host's name, made fit to name a file).
-Exchange::Options options(const QString &folder = QString(), const QString &machine = QString());
+// Each part given, or else the kept one (the command line's options).
+Place orKept(const Place &given);
+// The options of an exchange in that folder as that machine: the values
+// given, never the preferences (an empty name is the host's name, made fit
+// to name a file).
+Exchange::Options options(const Place &place);
 // Whether a meeting folder is kept.
 bool hasFolder();
 QString hostMachineName();
@@ -33,6 +36,8 @@ Exchange::Result exchange(Library &library, const Exchange::Options &options);
 // At the start: merges the others' files; at the quit: writes this machine's.
 Exchange::Result mergeOnly(Library &library, const Exchange::Options &options);
 Exchange::Result writeOnly(Library &library, const Exchange::Options &options);
+// A merge's result (a job's), then this machine's file written after it when it was done.
+Exchange::Result writeAfter(Library &library, const Exchange::Options &options, Exchange::Result merged);
 // What came in, what was written, what conflicts wait ("From laptop: 2 finds, 1 note. ...").
 QString summary(const Exchange::Result &result);
 // What the user is told when this machine's file could not be written as the program quits.

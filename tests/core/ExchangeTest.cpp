@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <functional>
+#include <algorithm>
 
 #include "CoreTest.h"
 #include "core/challenges/ChallengeStore.h"
@@ -674,6 +675,91 @@ TEST_F(ExchangeTest, SyncToolsCopiesAreReadAndTheirUnfinishedFilesSkipped)
     writeFile(laptop.mid(home().size() + 1), second);
     r = exchange(*a);
     EXPECT_EQ(note(*a, "GC2RF04"), "only in the second");
+}
+
+// A merge carried out on a connection of its own (as the window's start runs
+// it, on a thread) and stopped at any point leaves the library as it was; the
+// one that is not stopped takes everything, as one step of Undo.
+TEST_F(ExchangeTest, AMergeStoppedAnywhereLeavesTheLibraryAsItWasAndTheNextOneTakesItAll)
+{
+    ASSERT_TRUE(CacheEdits::setUserNote(*b, "GC2RF03", "from the laptop"));
+    ASSERT_TRUE(CacheEdits::markFound(*b, {"GC1PQ01"}));
+    ASSERT_TRUE(CacheEdits::setCorrectedCoordinates(*b, "GC2RF04", 45.5, 9.5));
+    ASSERT_TRUE(Exchange::write(*b, {meet(), "laptop"}).done);
+    ASSERT_TRUE(LayerRecord::of(*a)->catchUp());
+    const QString before = everyTable(*a);
+    const auto carriedOut = [&](const Exchange::Progress &progress) {
+        Exchange::Merge merge(*a, {meet(), "desk"});
+        EXPECT_TRUE(merge.begun());
+        SqlDatabase own;
+        own.setDatabaseFile(a->connection().databaseFile());
+        EXPECT_TRUE(own.connect());
+        merge.carryOut(own, progress);
+        own.close();
+        return std::make_pair(merge.stopped(), merge.end());
+    };
+    // Stopped as the file is read, once it is planned, and as its values are written.
+    for (const int stopAt : {0, 30, 40, 56, 80, 99}) {
+        std::vector<int> said;
+        const auto [stopped, r] = carriedOut([&](int percent) {
+            said.push_back(percent);
+            return percent < stopAt;
+        });
+        EXPECT_TRUE(stopped) << stopAt;
+        EXPECT_FALSE(r.done) << stopAt;
+        EXPECT_TRUE(std::is_sorted(said.begin(), said.end())) << stopAt;
+        EXPECT_EQ(everyTable(*a).toStdString(), before.toStdString()) << stopAt;
+        EXPECT_FALSE(EditHistory::of(a.get())->canUndo()) << stopAt;
+    }
+    const auto [stopped, r] = carriedOut([](int) { return true; });
+    EXPECT_FALSE(stopped);
+    ASSERT_TRUE(r.done) << r.problems.join("\n").toStdString();
+    EXPECT_EQ(r.cameIn.at("note"), 1);
+    EXPECT_EQ(r.cameIn.at("found"), 1);
+    EXPECT_EQ(r.cameIn.at("correction"), 1);
+    EXPECT_EQ(note(*a, "GC2RF03"), "from the laptop");
+    EXPECT_EQ(EditHistory::of(a.get())->undoName(), "Exchange");
+    // The same as the merge on the library's own connection gives.
+    const QString merged = everyTable(*a);
+    ASSERT_TRUE(EditHistory::of(a.get())->undo());
+    EXPECT_EQ(everyTable(*a).toStdString(), before.toStdString());
+    ASSERT_TRUE(Exchange::merge(*a, {meet(), "desk"}).done);
+    EXPECT_EQ(everyTable(*a).toStdString(), merged.toStdString());
+}
+
+// A file is read a piece at a time: a line longer than a piece comes whole,
+// one longer than a line may be is skipped and said, a last line cut off
+// (a copy broken off) is said and leaves the file not whole.
+TEST_F(ExchangeTest, AFileReadAPieceAtATimeKeepsEveryLineWhole)
+{
+    const auto record = [](const char *code, const QByteArray &value) {
+        return R"({"code":")" + QByteArray(code) + R"(","field":"note","value":")" + value
+               + R"(","changed_at":"2026-03-02T10:00:00.000Z","machine":"pal","op":"set"})";
+    };
+    const QByteArray longNote(3 * 1024 * 1024 / 2, 'n');
+    const QByteArray file = record("GC2RF03", longNote) + "\n" + record("GC2RF04", "short") + "\n\n"
+                            + record("GC2RF05", QByteArray(5 * 1024 * 1024, 'x')) + "\n" + record("GC2RF06", "cut").left(40);
+    const QString path = writeFile("pieces.jsonl", file);
+    std::vector<LayerFile::Record> handed;
+    const LayerFile::Read read = LayerFile::read(path, 64 * 1024 * 1024, [&](LayerFile::Record &&r) {
+        handed.push_back(std::move(r));
+        return true;
+    });
+    ASSERT_EQ(handed.size(), 2u);
+    EXPECT_TRUE(read.records.empty());
+    EXPECT_EQ(read.count, 2);
+    EXPECT_EQ(handed[0].value.size(), longNote.size());
+    EXPECT_EQ(handed[1].code, "GC2RF04");
+    EXPECT_EQ(handed[1].value, "short");
+    EXPECT_FALSE(read.whole);
+    const QString said = read.problems.join("\n");
+    EXPECT_TRUE(said.contains("Line 4 of pieces.jsonl is skipped: the line is too long")) << said.toStdString();
+    EXPECT_TRUE(said.contains("Line 5 of pieces.jsonl is skipped: it is no JSON object")) << said.toStdString();
+    // The reader may stop it: no record after the one it refused.
+    int taken = 0;
+    const LayerFile::Read stopped = LayerFile::read(path, 64 * 1024 * 1024, [&](LayerFile::Record &&) { return ++taken < 1; });
+    EXPECT_TRUE(stopped.stopped);
+    EXPECT_EQ(taken, 1);
 }
 
 TEST_F(ExchangeTest, HostileFilesAreSaidAndChangeNothingTheyDoNotName)

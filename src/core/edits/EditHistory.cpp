@@ -91,8 +91,16 @@ Edits::Result EditHistory::apply(const Edits::Edit &edit)
         return r;
     }
     r = Edits::apply(*db, edit);
+    Edits::Result kept = r;
+    carriedOut(edit, std::move(kept));
+    return r;
+}
+
+void EditHistory::carriedOut(const Edits::Edit &edit, Edits::Result &&r)
+{
+    follow();
     if (r.ok && r.undoable && !r.inverse.put.empty()) {
-        m_undo.push_back({Edits::nameOf(edit), r.inverse});
+        m_undo.push_back({Edits::nameOf(edit), std::move(r.inverse)});
         drop(m_redo);
         emit changed();
     }
@@ -100,7 +108,6 @@ Edits::Result EditHistory::apply(const Edits::Edit &edit)
         emit m_library->cachesWritten({r.codes, false, QString()});
     if (r.ok && edit.kind != Edits::Kind::Statements)
         emit applied(r.codes, r.listsChanged);
-    return r;
 }
 
 void EditHistory::importDone(const std::shared_ptr<ImportUndo> &record)

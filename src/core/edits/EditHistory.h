@@ -30,6 +30,10 @@ public:
 
     // Applies the edit to its library and keeps its inverse when it changed something.
     WRITES_LIBRARY Edits::Result apply(const Edits::Edit &edit);
+    // The edit was carried out on another connection of the library's file
+    // (a long merge on a thread of its own) and committed there: its result
+    // is kept (its inverse moved here) and told as apply() keeps and tells it.
+    WRITES_LIBRARY void carriedOut(const Edits::Edit &edit, Edits::Result &&result);
     // An import ended normally: its record becomes the undo of "Import".
     WRITES_LIBRARY void importDone(const std::shared_ptr<ImportUndo> &record);
 

@@ -172,6 +172,7 @@ public:
         const int rc = sqlite3_step(st);
         if (rc == SQLITE_ROW) {
             row.present = true;
+            row.values.reserve(std::size_t(t.columns.size()));
             for (int i = 0; i < t.columns.size(); ++i)
                 row.values.push_back(columnValue(st, i));
         }
@@ -337,6 +338,7 @@ private:
                 row.present = true;
                 const int n = sqlite3_preupdate_count(db);
                 const Table &t = m_c.table(name);
+                row.values.reserve(std::size_t(std::max(0, n)));
                 for (int i = 0; i < n; ++i) {
                     sqlite3_value *v = nullptr;
                     sqlite3_preupdate_old(db, i, &v);
@@ -1119,6 +1121,8 @@ std::size_t writeUnits(const Edit &e)
         return std::size_t(e.codes.size());
     case Kind::Restore:
         return 2 * e.put.size() + 1;
+    case Kind::Statements:
+        return e.steps.size() + e.statements.size();
     default:
         return 1;
     }
@@ -1139,6 +1143,19 @@ bool writeUnit(SqlDatabase &db, Connection &c, const Edit &e, std::size_t unit, 
             return restorePut(c, e.put[unit - n], f);
         return restoreIndex(db, c, e, f);
     }
+    case Kind::Statements: {
+        // Each step, then each statement: a long merge shows how far it is and stops between two.
+        if (unit < e.steps.size()) {
+            const Edit &step = e.steps[unit];
+            if (step.kind == Kind::Restore || step.kind == Kind::Import) {
+                f = {QStringLiteral("steps"), QStringLiteral("a step of this kind cannot be part of another edit")};
+                return false;
+            }
+            return write(db, c, step, f);
+        }
+        const auto &[sql, values] = e.statements[unit - e.steps.size()];
+        return c.run(sql, values, f);
+    }
     default:
         return write(db, c, e, f);
     }
@@ -1150,8 +1167,11 @@ struct Application::Work {
     enum class Phase { Start, Expect, OthersBefore, Write, Read, Diff, OthersAfter, Describe, Commit, Ended };
 
     Work(SqlDatabase &database, const Edit &e) : db(database), edit(e), c(database) {}
+    Work(SqlDatabase &database, Edit &&e) : db(database), owned(std::move(e)), owns(true), edit(owned), c(database) {}
 
     SqlDatabase &db;
+    Edit owned;          // the edit, when it was handed over
+    bool owns = false;
     const Edit &edit;
     Connection c;
     Failure f;
@@ -1163,6 +1183,17 @@ struct Application::Work {
     std::unique_ptr<OthersScan> scan;
     Rows before, after, put, expect;
     Result result;
+
+    // A step or a statement of an owned edit, written: what it holds goes.
+    void letGo(std::size_t unit)
+    {
+        if (owned.kind != Kind::Statements)
+            return;
+        if (unit < owned.steps.size())
+            owned.steps[unit] = Edit();
+        else if (unit - owned.steps.size() < owned.statements.size())
+            owned.statements[unit - owned.steps.size()] = {};
+    }
 
     // The writes so far go (nothing of them was saved).
     void rollBack()
@@ -1290,6 +1321,11 @@ void Application::Work::step()
     }
     case Phase::Write:
         if (at == units) {
+            if (owns) {
+                // Its writes are done: only its name and kind are read from here on.
+                owned.steps = std::vector<Edit>();
+                owned.statements = decltype(owned.statements)();
+            }
             std::map<Key, RowState> noted = recorder->take();
             recorder.reset();
             before.reserve(noted.size());
@@ -1301,6 +1337,8 @@ void Application::Work::step()
         }
         if (!writeUnit(db, c, edit, at++, f))
             fail();
+        else if (owns)
+            letGo(at - 1);
         return;
     case Phase::Read: {
         if (after.size() == before.size()) {
@@ -1375,6 +1413,7 @@ void Application::Work::step()
 }
 
 Application::Application(SqlDatabase &db, const Edit &edit) : m(std::make_unique<Work>(db, edit)) {}
+Application::Application(SqlDatabase &db, Edit &&edit) : m(std::make_unique<Work>(db, std::move(edit))) {}
 
 Application::~Application()
 {

@@ -48,6 +48,10 @@ WRITES_LIBRARY Result apply(SqlDatabase &db, const Edit &edit);
 class Application {
 public:
     WRITES_LIBRARY Application(SqlDatabase &db, const Edit &edit);
+    // The same, owning the edit: each of its steps and statements is let go
+    // once written, so a long edit's writes are not held beside the rows it
+    // notes for its undo.
+    WRITES_LIBRARY Application(SqlDatabase &db, Edit &&edit);
     ~Application();
     Application(const Application &) = delete;
     Application &operator=(const Application &) = delete;

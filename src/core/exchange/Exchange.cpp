@@ -8,6 +8,10 @@
 #include <QJsonObject>
 #include <QSet>
 
+#include <algorithm>
+#include <mutex>
+#include <sqlite3.h>
+
 #include <sys/stat.h>
 
 #include "core/database/LayerSchema.h"
@@ -217,22 +221,112 @@ QString refusal(const Library &library, const Options &o)
 
 QString machineId(Library &library) { return LayerStore::machineId(library.connection()); }
 
-Result merge(Library &library, const Options &o)
-{
+struct Merge::Work {
+    Library *library = nullptr;
+    Options o;
     Result r;
-    if (!begin(library, o, r))
-        return r;
+    bool begun = false, carried = false, stopped = false;
+    std::vector<Found> files;
+    QString id;
+    Versions before;
+    std::map<QString, Machine> known;
+    QDateTime now;
+    Edits::Edit edit;        // the step of Undo carried out (its name and kind)
+    Edits::Result applied;   // and what it did
+    QString file;            // the library's file
+    std::mutex mutex;
+    sqlite3 *alone = nullptr;   // the connection of its own, while it is open
+
+    // Says how far it is; false once it is to stop.
+    int said = 0;
+    bool goOn(const Progress &progress, int percent)
+    {
+        said = std::max(said, std::clamp(percent, 0, 100));
+        if (!stopped && progress && !progress(said))
+            stopped = true;
+        return !stopped;
+    }
+    void carryOut(SqlDatabase &db, const Progress &progress);
+};
+
+Merge::Merge(Library &library, const Options &o) : m(std::make_unique<Work>())
+{
+    m->library = &library;
+    m->o = o;
+    if (!begin(library, o, m->r))
+        return;
     SqlDatabase &db = library.connection();
-    std::vector<Found> files = folderFiles(o.folder);
-    checkIdentity(library, files, o, r);
-    const QString id = LayerStore::machineId(db);
-    const Versions before = holdsOf(db);
-    const std::map<QString, Machine> known = machines(db);
+    m->files = folderFiles(o.folder);
+    checkIdentity(library, m->files, o, m->r);
+    m->id = LayerStore::machineId(db);
+    m->before = holdsOf(db);
+    m->known = machines(db);
+    m->now = library.now();
+    m->file = db.databaseFile();
+    // What is pending on the library's connection is saved: the merge may write on another one.
+    if (db.inTransaction() && !db.commit()) {
+        m->r.problems << QCoreApplication::translate("Exchange", "The library's changes could not be recorded: %1").arg(db.errorMessage());
+        return;
+    }
+    m->begun = true;
+}
+
+Merge::~Merge() = default;
+
+bool Merge::begun() const { return m->begun; }
+bool Merge::stopped() const { return m->stopped; }
+
+void Merge::carryOut(SqlDatabase &db, const Progress &progress)
+{
+    if (!m->begun || m->carried)
+        return;
+    m->carried = true;
+    m->carryOut(db, progress);
+}
+
+void Merge::carryOutAlone(const Progress &progress)
+{
+    if (!m->begun || m->carried)
+        return;
+    SqlDatabase db;
+    db.setDatabaseFile(m->file);
+    if (!db.connect()) {
+        m->carried = true;
+        m->r.problems << QCoreApplication::translate("Exchange", "Nothing was merged: %1").arg(db.errorMessage());
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(m->mutex);
+        m->alone = db.handle();
+    }
+    carryOut(db, progress);
+    {
+        std::lock_guard<std::mutex> lock(m->mutex);
+        m->alone = nullptr;
+    }
+    db.close();
+}
+
+void Merge::interrupt()
+{
+    std::lock_guard<std::mutex> lock(m->mutex);
+    if (m->alone)
+        sqlite3_interrupt(m->alone);
+}
+
+void Merge::Work::carryOut(SqlDatabase &db, const Progress &progress)
+{
+    // Of a hundred: the files read, the plan made, the stamps kept, the values written.
+    constexpr int kRead = 30, kPlanned = 40, kStamped = 55;
     std::vector<LayerFile::Record> all;
     std::vector<LayerFile::Trailer> whole;   // the files whose last line says what they hold
     LayerFields::Statements marks;
     QSet<QString> read;
+    std::size_t index = 0;
     for (const Found &f : files) {
+        const int reading = int(kRead * index++ / std::max<std::size_t>(1, files.size()));
+        if (!goOn(progress, reading))
+            return;
         if (f.is.machine == id)
             continue;
         if (f.is.kind == LayerFile::Name::Temporary) {
@@ -240,7 +334,19 @@ Result merge(Library &library, const Options &o)
             r.problems << QCoreApplication::translate("Exchange", "%1 is skipped: a sync tool or a writer has not finished it.").arg(f.name);
             continue;
         }
-        LayerFile::Read file = LayerFile::read(f.path, o.maxFileBytes);
+        // The records come a piece of the file at a time; those this library holds already are left at once.
+        qint64 seen = 0;
+        LayerFile::Read file = LayerFile::read(f.path, o.maxFileBytes, [&](LayerFile::Record &&rec) {
+            if (++seen % 8192 == 0 && !goOn(progress, reading))
+                return false;
+            auto held = before.find(rec.machine);
+            if (rec.seq > 0 && held != before.end() && rec.seq <= held->second)
+                return true;
+            all.push_back(std::move(rec));
+            return true;
+        });
+        if (stopped)
+            return;
         r.problems << file.problems;
         if (file.refused)
             continue;
@@ -267,21 +373,18 @@ Result merge(Library &library, const Options &o)
                                             "retired) values (?1,?2,null,?3,?4,0)"),
                              {f.is.machine, f.is.label, LayerStore::timeText(QFileInfo(f.path).lastModified()), f.name}});
         }
-        for (LayerFile::Record &rec : file.records) {
-            // A record this library holds already (or one it holds a later record of) is left.
-            auto held = before.find(rec.machine);
-            if (rec.seq > 0 && held != before.end() && rec.seq <= held->second)
-                continue;
-            all.push_back(std::move(rec));
-        }
     }
     r.machines.removeDuplicates();
+    if (!goOn(progress, kRead))
+        return;
     LayerMerge::Plan plan;
     QString error;
-    if (!LayerMerge::plan(db, std::move(all), id, library.now(), plan, &error)) {
+    if (!LayerMerge::plan(db, std::move(all), id, now, plan, &error)) {
         r.problems << QCoreApplication::translate("Exchange", "The library could not be read: %1").arg(error);
-        return r;
+        return;
     }
+    if (!goOn(progress, kPlanned))
+        return;
     // What this library holds now: of each machine, what a whole file
     // carried from no later than what this library held already.
     Versions holds = before;
@@ -313,9 +416,28 @@ Result merge(Library &library, const Options &o)
                           .arg(machine);
     // The records that change no value of the library are kept first, outside
     // the step of Undo: they are the same whether the merge is undone or not.
-    if (!plan.stampsOnly.empty() && !commitAll(db, plan.stampsOnly, &error)) {
-        r.problems << QCoreApplication::translate("Exchange", "Nothing was merged: %1").arg(error);
-        return r;
+    if (!plan.stampsOnly.empty()) {
+        const std::size_t total = plan.stampsOnly.size();
+        std::size_t done = 0;
+        for (const auto &[sql, values] : plan.stampsOnly) {
+            if (!goOn(progress, kPlanned + int(qint64(kStamped - kPlanned) * qint64(done++) / qint64(total)))) {
+                db.rollback();
+                return;
+            }
+            auto q = db.prepare(sql);
+            for (int i = 0; q && q->isValid() && i < values.size(); ++i)
+                q->bind(i + 1, values[i]);
+            if (!q || !q->isValid() || !q->exec()) {
+                r.problems << QCoreApplication::translate("Exchange", "Nothing was merged: %1").arg(db.errorMessage());
+                db.rollback();
+                return;
+            }
+        }
+        if (!db.commit()) {
+            r.problems << QCoreApplication::translate("Exchange", "Nothing was merged: %1").arg(db.errorMessage());
+            db.rollback();
+            return;
+        }
     }
     plan.stampsOnly.clear();
     plan.stampsOnly.shrink_to_fit();
@@ -323,18 +445,27 @@ Result merge(Library &library, const Options &o)
     if (holds != before)
         plan.statements.push_back(LayerStore::setMeta(QStringLiteral("holds"), jsonOf(holds)));
     if (!plan.statements.empty() || !plan.steps.empty()) {
-        Edits::Edit e;
-        e.kind = Edits::Kind::Statements;
-        e.name = QCoreApplication::translate("Exchange", "Exchange");
-        e.steps = std::move(plan.steps);
-        e.statements = std::move(plan.statements);
-        const Edits::Result applied = EditHistory::of(&library)->apply(e);
+        edit.kind = Edits::Kind::Statements;
+        edit.name = QCoreApplication::translate("Exchange", "Exchange");
+        // Carried out a step at a time, so that it says how far it is and a
+        // stop between two steps rolls back what it wrote; each write goes
+        // once written, so the plan is not held beside the rows its undo notes.
+        Edits::Edit writes = edit;
+        writes.steps = std::move(plan.steps);
+        writes.statements = std::move(plan.statements);
+        Edits::Application run(db, std::move(writes));
+        while (run.step())
+            if (!goOn(progress, kStamped + (100 - kStamped) * run.percent() / 100))
+                run.cancel();
+        applied = run.takeResult();
+        if (applied.cancelled) {
+            stopped = true;
+            return;
+        }
         if (!applied.ok) {
             r.problems << QCoreApplication::translate("Exchange", "Nothing was merged: %1").arg(applied.reason);
-            return r;
+            return;
         }
-        if (applied.listsChanged)
-            emit library.listsChanged();
     }
     r.waiting = count(db, QStringLiteral("select count(*) from layerconflicts"));
     r.waitingForCaches = count(db, QStringLiteral("select count(*) from layerstate where pending=1"));
@@ -344,7 +475,30 @@ Result merge(Library &library, const Options &o)
                          "then, until it is written.")
                           .arg(r.unsentSince));
     r.done = true;
-    return r;
+}
+
+Result Merge::end()
+{
+    Work &w = *m;
+    if (w.applied.ok) {
+        const bool lists = w.applied.listsChanged;
+        EditHistory::of(w.library)->carriedOut(w.edit, std::move(w.applied));
+        if (lists)
+            emit w.library->listsChanged();
+    }
+    w.applied = Edits::Result();
+    w.edit = Edits::Edit();
+    Result out = std::move(w.r);
+    w.r = Result();
+    return out;
+}
+
+Result merge(Library &library, const Options &o)
+{
+    Merge m(library, o);
+    if (m.begun())
+        m.carryOut(library.connection());
+    return m.end();
 }
 
 Result write(Library &library, const Options &o)
@@ -477,9 +631,10 @@ Result write(Library &library, const Options &o)
     return r;
 }
 
-Result exchange(Library &library, const Options &o)
+Result exchange(Library &library, const Options &o) { return writeAfter(library, o, merge(library, o)); }
+
+Result writeAfter(Library &library, const Options &o, Result merged)
 {
-    Result merged = merge(library, o);
     if (!merged.done)
         return merged;
     Result written = write(library, o);

@@ -2,12 +2,15 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "core/platform/Writes.h"
 
 class Library;
+class SqlDatabase;
 
 // The meeting of machines in a folder: each writes its layer there as its own
 // file and merges the others' files into its library (one Undo step). A
@@ -52,6 +55,44 @@ struct Conflict {
     QString name;               // the cache's name
 };
 
+// How far a merge is, 0 to 100, said now and then; false stops it, and
+// nothing of it is kept.
+using Progress = std::function<bool(int percent)>;
+
+// A merge in three parts, so that its long part runs on a thread and a
+// connection of its own while the library's thread goes on answering: begun
+// on the library's thread (the library's own changes recorded, its identity
+// checked), carried out on a connection of the library's file (the files read
+// a piece at a time, the records planned and written in one transaction),
+// ended on the library's thread (its step of Undo kept, what changed told).
+// A merge stopped, or one that failed, leaves the library as it was: the next
+// merge takes the same records.
+class Merge {
+public:
+    WRITES_LIBRARY Merge(Library &library, const Options &options);
+    ~Merge();
+    Merge(const Merge &) = delete;
+    Merge &operator=(const Merge &) = delete;
+
+    // Whether it can go on (when not, end() says why).
+    bool begun() const;
+    // On any thread, on a connection of the library's file that nothing else
+    // uses meanwhile; the library's thread waits for end().
+    WRITES_LIBRARY void carryOut(SqlDatabase &db, const Progress &progress = {});
+    // The same on a connection of its own to the library's file, opened and closed here.
+    WRITES_LIBRARY void carryOutAlone(const Progress &progress = {});
+    // From any thread: the statement under way on that connection stops (it fails, its transaction is rolled back).
+    void interrupt();
+    // On the library's thread, once carried out (or not begun).
+    WRITES_LIBRARY Result end();
+    bool stopped() const;
+
+    struct Work;
+
+private:
+    std::unique_ptr<Work> m;
+};
+
 // Why the options cannot be used (no folder, a name that cannot name a file); empty when they can.
 QString refusal(const Options &options);
 // Why the library cannot meet in the folder (it is inside it); empty when it can.
@@ -62,6 +103,8 @@ WRITES_LIBRARY Result merge(Library &library, const Options &options);
 WRITES_LIBRARY Result write(Library &library, const Options &options);
 // Both: merge, then write.
 WRITES_LIBRARY Result exchange(Library &library, const Options &options);
+// A merge's result, then this machine's file written after it (when the merge was done): both told as one.
+WRITES_LIBRARY Result writeAfter(Library &library, const Options &options, Result merged);
 
 // This library's machine id.
 QString machineId(Library &library);

@@ -8,6 +8,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <cerrno>
 #include <cstring>
@@ -179,15 +180,15 @@ bool trailerOf(const QJsonObject &o, Trailer &t)
     return true;
 }
 
-// The bytes of a regular file, opened without following a link and without
-// waiting on a pipe; false with `why`.
-bool readRegular(const QString &path, qint64 maxBytes, QByteArray &out, QString &why)
+// A regular file opened to be read, without following a link and without
+// waiting on a pipe; -1 with `why`.
+int openRegular(const QString &path, qint64 maxBytes, QString &why)
 {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
         why = errno == ELOOP ? QCoreApplication::translate("LayerFile", "it is a link, which is not followed")
                              : QString::fromLocal8Bit(std::strerror(errno));
-        return false;
+        return -1;
     }
     struct stat st;
     bool ok = ::fstat(fd, &st) == 0;
@@ -197,25 +198,43 @@ bool readRegular(const QString &path, qint64 maxBytes, QByteArray &out, QString 
         why = QCoreApplication::translate("LayerFile", "it is no regular file"), ok = false;
     else if (st.st_size > maxBytes)
         why = QCoreApplication::translate("LayerFile", "it is larger than %1 MB").arg(maxBytes / (1024 * 1024)), ok = false;
-    if (ok) {
-        out.resize(qsizetype(st.st_size));
-        qsizetype got = 0;
-        while (ok && got < out.size()) {
-            const ssize_t n = ::read(fd, out.data() + got, size_t(out.size() - got));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0)
-                why = QString::fromLocal8Bit(std::strerror(errno)), ok = false;
-            else if (n == 0)
-                break;   // it became shorter while read
-            else
-                got += n;
-        }
-        out.resize(got);
+    if (!ok) {
+        ::close(fd);
+        return -1;
     }
-    ::close(fd);
-    return ok;
+    return fd;
 }
+
+// The texts many records repeat (a cache's code, the moment of a whole
+// catch-up, the machine, the field) are kept once and shared.
+class Shared {
+public:
+    void share(Record &r)
+    {
+        same(r.code, m_code);
+        same(r.changedAt, m_at);
+        same(r.machine, m_machine);
+        same(r.op, m_op);
+        if (m_fields.size() < 4096) {
+            const auto it = m_fields.constFind(r.field);
+            if (it != m_fields.cend())
+                r.field = *it;
+            else
+                m_fields.insert(r.field);
+        }
+    }
+
+private:
+    static void same(QString &text, QString &last)
+    {
+        if (text == last)
+            text = last;
+        else
+            last = text;
+    }
+    QString m_code, m_at, m_machine, m_op;
+    QSet<QString> m_fields;
+};
 
 } // namespace
 
@@ -235,52 +254,105 @@ QByteArray line(const Trailer &t)
     return QJsonDocument(o).toJson(QJsonDocument::Compact) + '\n';
 }
 
-Read read(const QString &path, qint64 maxBytes)
+Read read(const QString &path, qint64 maxBytes, const std::function<bool(Record &&)> &each)
 {
     Read out;
     const QString name = QFileInfo(path).fileName();
-    QByteArray all;
     QString why;
-    if (!readRegular(path, maxBytes, all, why)) {
+    const int fd = openRegular(path, maxBytes, why);
+    if (fd < 0) {
         out.refused = true;
         out.problems << QCoreApplication::translate("LayerFile", "%1 is not read: %2.").arg(name, why);
         return out;
     }
     int skipped = 0, number = 0;
+    qint64 records = 0;
     bool trailerLast = false;
-    for (qsizetype at = 0; at < all.size();) {
-        qsizetype end = all.indexOf('\n', at);
-        if (end < 0)
-            end = all.size();
-        const QByteArrayView bytes(all.constData() + at, end - at);
-        at = end + 1;
+    Shared shared;
+    // One line: `ended` when a line feed ends it (a trailer only counts so).
+    const auto take = [&](QByteArrayView bytes, bool ended, bool tooLong) {
         ++number;
         QString why;
         Record r;
         trailerLast = false;
-        if (bytes.size() > kLongestLine) {
+        if (tooLong) {
             why = QCoreApplication::translate("LayerFile", "the line is too long");
         } else if (bytes.trimmed().isEmpty()) {
-            continue;
+            return;
         } else {
             const QJsonDocument doc = QJsonDocument::fromJson(bytes.toByteArray());
-            if (doc.isObject() && end < all.size() && trailerOf(doc.object(), out.trailer)) {
+            if (doc.isObject() && ended && trailerOf(doc.object(), out.trailer)) {
                 trailerLast = true;
-                continue;
+                return;
             }
             why = !doc.isObject() ? QCoreApplication::translate("LayerFile", "it is no JSON object") : fault(doc.object(), r);
         }
         if (why.isEmpty()) {
-            if (r.op != QLatin1String("seen"))
-                out.records.push_back(r);
-            continue;
+            if (r.op != QLatin1String("seen")) {
+                ++records;
+                shared.share(r);
+                if (each)
+                    out.stopped = !each(std::move(r));
+                else
+                    out.records.push_back(std::move(r));
+            }
+            return;
         }
         if (++skipped <= kProblemsSaid)
             out.problems << QCoreApplication::translate("LayerFile", "Line %1 of %2 is skipped: %3.").arg(number).arg(name, why);
+    };
+    // The file is read a piece at a time: only the line under way is held.
+    constexpr qsizetype kPiece = 1 << 20;
+    QByteArray pending;
+    QByteArray piece(kPiece, Qt::Uninitialized);
+    bool tooLong = false;   // the line under way is longer than a line may be: it is left
+    for (;;) {
+        const ssize_t n = ::read(fd, piece.data(), size_t(piece.size()));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            out.problems << QCoreApplication::translate("LayerFile", "%1 could not be read to its end: %2.")
+                                .arg(name, QString::fromLocal8Bit(std::strerror(errno)));
+            ++skipped;
+            break;
+        }
+        if (n == 0 || out.stopped)
+            break;   // its end (or it became shorter while read)
+        qsizetype at = 0;
+        while (at < n && !out.stopped) {
+            const char *start = piece.constData() + at;
+            const char *feed = static_cast<const char *>(std::memchr(start, '\n', size_t(n - at)));
+            const qsizetype length = feed ? feed - start : n - at;
+            if (!tooLong) {
+                if (pending.size() + length > kLongestLine) {
+                    tooLong = true;
+                    pending.clear();
+                } else if (feed && pending.isEmpty()) {
+                    take(QByteArrayView(start, length), true, false);
+                } else {
+                    pending.append(start, length);
+                }
+            }
+            at += length;
+            if (!feed)
+                break;
+            ++at;
+            if (tooLong || !pending.isEmpty()) {
+                take(QByteArrayView(pending), true, tooLong);
+                pending.clear();
+                tooLong = false;
+            }
+        }
     }
+    ::close(fd);
+    if (out.stopped)
+        return out;
+    if (tooLong || !pending.isEmpty())
+        take(QByteArrayView(pending), false, tooLong);
     if (skipped > kProblemsSaid)
         out.problems << QCoreApplication::translate("LayerFile", "%1 more lines of %2 are skipped.").arg(skipped - kProblemsSaid).arg(name);
-    out.whole = trailerLast && skipped == 0 && out.trailer.records == qint64(out.records.size());
+    out.count = records;
+    out.whole = trailerLast && skipped == 0 && out.trailer.records == records;
     return out;
 }
 

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -40,11 +41,13 @@ struct Trailer {
 };
 
 struct Read {
-    std::vector<Record> records;
+    std::vector<Record> records;   // none when they were handed on as they were read
+    qint64 count = 0;              // the records read
     Trailer trailer;
     bool whole = false;       // its last line is there and counts every record: what it says holds
     QStringList problems;     // each line skipped and why; a file refused
     bool refused = false;     // nothing of the file was read
+    bool stopped = false;     // the reader asked for no more records
 };
 
 // What a name in the folder is.
@@ -76,8 +79,10 @@ QByteArray line(const Record &r);
 QByteArray line(const Trailer &t);
 // The records of a file; a line that is no record of a known field, kind
 // and machine is skipped and said; a file larger than `maxBytes`, or no
-// regular file (a pipe, a device), is refused; a link is not followed.
-Read read(const QString &path, qint64 maxBytes);
+// regular file (a pipe, a device), is refused; a link is not followed. The
+// file is read a piece at a time; given `each`, every record goes to it as it
+// is read and none is kept; false from it stops the reading (`stopped`).
+Read read(const QString &path, qint64 maxBytes, const std::function<bool(Record &&)> &each = {});
 // The last line of a file alone (the file's end is read, not the whole); not present when it has none.
 Trailer trailerOf(const QString &path);
 // Writes the records and the trailer in place of the file at once (a

@@ -159,8 +159,10 @@ bool read(SqlDatabase &db, const QStringList *codes, bool lists, Stamps &out)
 
 std::pair<QString, QVariantList> upsert(const QString &code, const QString &field, const Stamp &s)
 {
-    return {QStringLiteral("insert or replace into layerstate (%1) values (?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11)")
-                .arg(kColumns),
+    // One text for every record: a merge holds hundreds of thousands of these statements.
+    static const QString sql =
+        QStringLiteral("insert or replace into layerstate (%1) values (?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11)").arg(kColumns);
+    return {sql,
             {code, field, s.present ? QVariant(s.value) : QVariant(), s.at, s.machine, s.op,
              s.base.isNull() ? QVariant() : QVariant(s.base), s.seq > 0 ? QVariant(s.seq) : QVariant(),
              s.clock > 0 ? QVariant(s.clock) : QVariant(), s.over.isEmpty() ? QVariant() : QVariant(s.over),

@@ -23,6 +23,7 @@
 #include "gui/tools/frmFetchImages.h"
 #include "gui/tools/frmImageStore.h"
 #include "workspace/ExchangeCommands.h"
+#include "gui/app/StartupExchange.h"
 #include "gui/tools/frmStatistics.h"
 
 #include <QDir>
@@ -295,10 +296,13 @@ void Pellow1::Close()
     if (m_closed)
         return;
     m_closed = true;
+    // A merge of the start still under way stops: the next start merges again.
+    StartupExchange::stop();
     // This machine's layer goes to the meeting folder as the program quits.
     // A file that could not be written is said: the others miss this machine's edits.
     if (ExchangeCommands::hasFolder() && shownLibrary() && !tvDatabase::isReadOnly()) {
-        const Exchange::Result written = ExchangeCommands::writeOnly(*shownLibrary(), ExchangeCommands::options());
+        const Exchange::Result written =
+            ExchangeCommands::writeOnly(*shownLibrary(), ExchangeCommands::options(ExchangeCommands::place()));
         if (!written.done)
             Dialogs::msgBox(ExchangeCommands::quitWord(written));
     }
@@ -387,20 +391,31 @@ void Pellow1::Open()
         mendRatingsOnceFilled();
     MenuBar1::ViewPlotvistas()->setChecked(Preferences::settings().prefShowMap);
 
-    // The other machines' layers in the meeting folder come in (one step of
-    // Undo), without a question; what came in and what waits is on the status line.
-    QStringList said;
-    if (ExchangeCommands::hasFolder() && shownLibrary() && !tvDatabase::isReadOnly()) {
-        const Outcome o =
-            ExchangeCommands::printed(ExchangeCommands::mergeOnly(*shownLibrary(), ExchangeCommands::options()), false);
-        said << (QStringList{o.summary} + o.messages.mid(0, 1)).join(QLatin1Char(' ')).simplified();
-    }
-    said << m_notListening;
-    said.removeAll(QString());
-    if (!said.isEmpty())
-        MainWindow::instance()->showImportWord(said.join(QLatin1Char(' ')));
+    if (!m_notListening.isEmpty())
+        MainWindow::instance()->showImportWord(m_notListening);
     m_started = true;
     setQuitOnLastWindowClosed(true);
+    // The other machines' layers in the meeting folder come in (one step of
+    // Undo), without a question, under the sheet with the window up; what
+    // came in and what waits is on the status line.
+    if (ExchangeCommands::hasFolder() && shownLibrary() && !tvDatabase::isReadOnly()) {
+        StartupExchange::start(*shownLibrary(), ExchangeCommands::options(ExchangeCommands::place()),
+                               ExchangeJob::Then::Nothing, [this](const Outcome &merged) {
+                                   const QString said = QStringList{StartupExchange::statusLine(merged), m_notListening}
+                                                            .join(QLatin1Char(' '))
+                                                            .simplified();
+                                   if (!said.isEmpty() && MainWindow::exists())
+                                       MainWindow::instance()->showImportWord(said);
+                                   if (!m_closed)
+                                       makeDueIndexes();
+                               });
+        return;
+    }
+    makeDueIndexes();
+}
+
+void Pellow1::makeDueIndexes()
+{
     // An earlier library's missing indexes are made under the sheet, the
     // window up; the documents the program was started on come after them.
     if (Library *library = shownLibrary(); library && IndexCommands::makeDue(*library)) {
@@ -822,10 +837,14 @@ bool Pellow1::_FileExchangeNow_Action()
             return true;
         }
     }
-    const Outcome o = ExchangeCommands::printed(ExchangeCommands::exchange(*library, ExchangeCommands::options()), false);
-    Dialogs::msgBox((QStringList{o.summary} + o.messages).join(QLatin1Char('\n')).trimmed());
-    if (WindowAccessor::existing<frmExchangeConflicts>())
-        WindowAccessor::existing<frmExchangeConflicts>()->refresh();
+    // The merge runs under the sheet, the window answering; this machine's
+    // file is written after it; what came in is said once it has ended.
+    StartupExchange::start(*library, ExchangeCommands::options(ExchangeCommands::place()), ExchangeJob::Then::Write,
+                           [](const Outcome &o) {
+                               Dialogs::msgBox((QStringList{o.summary} + o.messages).join(QLatin1Char('\n')).trimmed());
+                               if (WindowAccessor::existing<frmExchangeConflicts>())
+                                   WindowAccessor::existing<frmExchangeConflicts>()->refresh();
+                           });
     return true;
 }
 

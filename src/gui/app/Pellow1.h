@@ -170,6 +170,8 @@ private:
     bool handedToRunning();
     void documentsHandedOver(const QStringList &paths);
     void openPendingDocuments();
+    // The indexes an earlier library lacked, then the documents the program was started on.
+    void makeDueIndexes();
 
     // The program's settings, in use (Preferences::settings()) from the
     // application object's making to its end.

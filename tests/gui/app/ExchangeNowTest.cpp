@@ -9,13 +9,16 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QSemaphore>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <atomic>
 
 #include "AppHarness.h"
 #include "ModalScript.h"
@@ -29,6 +32,8 @@
 #include "gui/mainwindow/MainWindow.h"
 #include "gui/app/MenuBar1.h"
 #include "gui/app/Pellow1.h"
+#include "gui/app/StartupExchange.h"
+#include "gui/controls/ProgressSheet.h"
 #include "gui/platform/WindowAccessor.h"
 #include "gui/shown/Shown.h"
 #include "gui/shown/ShownForms.h"
@@ -76,6 +81,21 @@ void setPlaceInPreferences(const QString &folder, const QString &typedName)
     EXPECT_FALSE(sheet->isVisible());
 }
 
+// The real start-up, and the merge it starts under the sheet, to its end.
+void started(TestApp &app)
+{
+    app.start();
+    ASSERT_TRUE(app->startupComplete());
+    ASSERT_TRUE(QTest::qWaitFor([] { return !StartupExchange::running(); }, 60000));
+}
+
+// File > Exchange Now, to the end of the merge it starts under the sheet.
+void exchangedNow()
+{
+    MenuBar1::item("FileExchangeNow")->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([] { return !StartupExchange::running(); }, 60000));
+}
+
 void quit(TestApp &app)
 {
     QTimer::singleShot(0, [] { MenuBar1::item("FileQuit")->trigger(); });
@@ -117,7 +137,7 @@ TEST(ExchangeNow, TheFirstExchangeAsksForTheFolderMergesTheOtherMachineAndWrites
         ASSERT_TRUE(app->startupComplete());
         ModalScript::clear();
         ModalScript::queueFile(meet);
-        MenuBar1::item("FileExchangeNow")->trigger();
+        exchangedNow();
         const QStringList said = ModalScript::shownTexts();
         ASSERT_EQ(said.size(), 2) << said.join(" / ").toStdString();
         EXPECT_TRUE(said[1].startsWith("From laptop: 1 correction, 1 find, 1 note.")) << said[1].toStdString();
@@ -139,8 +159,7 @@ TEST(ExchangeNow, TheFirstExchangeAsksForTheFolderMergesTheOtherMachineAndWrites
     writeLayer(meet + "/laptop.trovella-layer.jsonl",
                record("GC3", "correction", "45.600000,9.600000", "2026-03-03T10:00:00.000Z"));
     TestApp again;
-    again.start();
-    ASSERT_TRUE(again->startupComplete());
+    started(again);
     EXPECT_EQ(value("select latitude from waypoints where gcid='GC3'"), "45.6");
 }
 
@@ -200,8 +219,7 @@ TEST(ExchangeNow, AFolderSetInPreferencesIsMetAtEveryStartAndQuit)
     EXPECT_FALSE(layerFileOf(meet, "laptop").isEmpty());
     ModalScript::clear();
     TestApp again;
-    again.start();
-    ASSERT_TRUE(again->startupComplete());
+    started(again);
     EXPECT_TRUE(ModalScript::shownTexts().isEmpty()) << ModalScript::shownTexts().join(" / ").toStdString();
     EXPECT_EQ(value("select usernote from waypoints where gcid='GC1'"), "Behind the fence");
     EXPECT_EQ(value("select foundstatus from waypoints where gcid='GC2'"), "Found");
@@ -211,6 +229,129 @@ TEST(ExchangeNow, AFolderSetInPreferencesIsMetAtEveryStartAndQuit)
     EXPECT_EQ(MainWindow::instance()->txtStatusLine->text(),
               "From desk: 1 find, 1 note. 1 conflict waits to be settled.");
     EXPECT_EQ(MenuBar1::item("EditUndo")->text().remove('&'), "Undo Exchange");
+}
+
+// The start with another machine's file in the folder merges it on a thread
+// of its own under the sheet over the window, which goes on answering; the
+// sheet's Cancel leaves the library as it was and says so; the next start
+// merges the file.
+TEST(ExchangeNow, TheStartMergesUnderTheSheetWhoseCancelLeavesTheLibraryForTheNextStart)
+{
+    TestHome home;
+    const QString meet = home.path() + "/meet";
+    QDir().mkpath(meet);
+    {
+        TestApp first;
+        first.start();
+        ASSERT_TRUE(first->startupComplete());
+        addCaches(3);
+        setPlaceInPreferences(meet, "desk");
+        quit(first);
+    }
+    writeLayer(meet + "/laptop.trovella-layer.jsonl",
+               record("GC1", "note", "Behind the fence", "2026-03-02T10:00:00.000Z")
+                   + record("GC2", "found", "2026-03-01", "2026-03-02T10:01:00.000Z"));
+    // The merge is held once the file is read.
+    QSemaphore reached, letGo;
+    std::atomic_bool hold{true};
+    StartupExchange::setBetween([&](int percent) {
+        if (hold && percent >= 30) {
+            hold = false;
+            reached.release();
+            letGo.acquire();
+        }
+    });
+    {
+        TestApp app;
+        app.start();
+        ASSERT_TRUE(app->startupComplete());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return reached.tryAcquire(); }, 60000));
+        ProgressSheet *sheet = WindowAccessor::existing<ProgressSheet>();
+        ASSERT_TRUE(sheet);
+        EXPECT_TRUE(sheet->isVisible());
+        EXPECT_EQ(sheet->txtProcess->text(), "Merging the Other Machines' Changes");
+        EXPECT_TRUE(QTest::qWaitFor([&] { return sheet->MainBar->value() == 30; }, 10000)) << sheet->MainBar->value();
+        // The window under the sheet answers: its list shows the caches.
+        EXPECT_TRUE(StartupExchange::running());
+        EXPECT_EQ(MainWindow::instance()->CoordList->model()->rowCount(), 3);
+        QTest::mouseClick(sheet->Cancel, Qt::LeftButton, {}, sheet->Cancel->rect().center());
+        letGo.release();
+        ASSERT_TRUE(QTest::qWaitFor([] { return !StartupExchange::running(); }, 60000));
+        EXPECT_FALSE(sheet->isVisible());
+        EXPECT_EQ(value("select ifnull(usernote,'') from waypoints where gcid='GC1'"), "");
+        EXPECT_EQ(value("select ifnull(foundstatus,'') from waypoints where gcid='GC2'"), "");
+        EXPECT_NE(MenuBar1::item("EditUndo")->text().remove('&'), "Undo Exchange");
+        MainWindow::instance()->finishRefresh();
+        EXPECT_TRUE(MainWindow::instance()->txtStatusLine->text().contains("The exchange was cancelled"))
+            << MainWindow::instance()->txtStatusLine->text().toStdString();
+        quit(app);
+    }
+    StartupExchange::setBetween({});
+    TestApp again;
+    started(again);
+    EXPECT_EQ(value("select usernote from waypoints where gcid='GC1'"), "Behind the fence");
+    EXPECT_EQ(value("select foundstatus from waypoints where gcid='GC2'"), "Found");
+    EXPECT_EQ(MenuBar1::item("EditUndo")->text().remove('&'), "Undo Exchange");
+    MainWindow::instance()->finishRefresh();
+    EXPECT_EQ(MainWindow::instance()->txtStatusLine->text(), "From laptop: 1 find, 1 note.");
+}
+
+// File > Exchange Now merges under the same sheet, the window answering; its
+// Cancel leaves the library as it was and writes no file of this machine; the
+// next Exchange Now merges and writes.
+TEST(ExchangeNow, ExchangeNowMergesUnderTheSheetWhoseCancelLeavesTheLibraryAndWritesNothing)
+{
+    TestHome home;
+    const QString meet = home.path() + "/meet";
+    QDir().mkpath(meet);
+    {
+        TestApp first;
+        first.start();
+        ASSERT_TRUE(first->startupComplete());
+        addCaches(3);
+    }
+    writeLayer(meet + "/laptop.trovella-layer.jsonl",
+               record("GC1", "note", "Behind the fence", "2026-03-02T10:00:00.000Z")
+                   + record("GC2", "found", "2026-03-01", "2026-03-02T10:01:00.000Z"));
+    TestApp app;
+    app.start();
+    ASSERT_TRUE(app->startupComplete());
+    // The merge is held once the file is read.
+    QSemaphore reached, letGo;
+    std::atomic_bool hold{true};
+    StartupExchange::setBetween([&](int percent) {
+        if (hold && percent >= 30) {
+            hold = false;
+            reached.release();
+            letGo.acquire();
+        }
+    });
+    ModalScript::clear();
+    ModalScript::queueFile(meet);
+    MenuBar1::item("FileExchangeNow")->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reached.tryAcquire(); }, 60000));
+    ProgressSheet *sheet = WindowAccessor::existing<ProgressSheet>();
+    ASSERT_TRUE(sheet);
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_EQ(sheet->txtProcess->text(), "Merging the Other Machines' Changes");
+    EXPECT_EQ(MainWindow::instance()->CoordList->model()->rowCount(), 3);
+    QTest::mouseClick(sheet->Cancel, Qt::LeftButton, {}, sheet->Cancel->rect().center());
+    letGo.release();
+    ASSERT_TRUE(QTest::qWaitFor([] { return !StartupExchange::running(); }, 60000));
+    StartupExchange::setBetween({});
+    EXPECT_FALSE(sheet->isVisible());
+    EXPECT_TRUE(ModalScript::lastShown().startsWith("The exchange was cancelled")) << ModalScript::lastShown().toStdString();
+    EXPECT_EQ(value("select ifnull(usernote,'') from waypoints where gcid='GC1'"), "");
+    EXPECT_EQ(value("select ifnull(foundstatus,'') from waypoints where gcid='GC2'"), "");
+    EXPECT_NE(MenuBar1::item("EditUndo")->text().remove('&'), "Undo Exchange");
+    EXPECT_EQ(QDir(meet).entryList({"*.trovella-layer.jsonl"}).size(), 1);
+    // Again, to its end: the folder is kept, no question.
+    exchangedNow();
+    EXPECT_TRUE(ModalScript::lastShown().startsWith("From laptop: 1 find, 1 note.")) << ModalScript::lastShown().toStdString();
+    EXPECT_EQ(value("select usernote from waypoints where gcid='GC1'"), "Behind the fence");
+    EXPECT_EQ(value("select foundstatus from waypoints where gcid='GC2'"), "Found");
+    EXPECT_EQ(MenuBar1::item("EditUndo")->text().remove('&'), "Undo Exchange");
+    EXPECT_EQ(QDir(meet).entryList({"*.trovella-layer.jsonl"}).size(), 2);
 }
 
 // Two corrections of one cache a day apart at most wait in Tools > Exchange
@@ -238,7 +379,7 @@ TEST(ExchangeNow, AConflictWaitsInItsWindowUntilTheUserTakesTheOtherMachinesCorr
     ASSERT_TRUE(CacheEdits::setCorrectedCoordinates(*shownLibrary(), "GC1", 45.4, 9.4));
     ModalScript::clear();
     ModalScript::queueFile(meet);
-    MenuBar1::item("FileExchangeNow")->trigger();
+    exchangedNow();
     EXPECT_TRUE(ModalScript::lastShown().contains("1 conflict waits to be settled.")) << ModalScript::lastShown().toStdString();
     EXPECT_EQ(value("select latitude from waypoints where gcid='GC1'"), "45.4");
 
@@ -287,8 +428,7 @@ TEST(ExchangeNow, AFileThatCannotBeWrittenAtTheQuitIsSaidThenAndAtTheNextStart)
         EXPECT_TRUE(said[0].contains("a folder is in its place")) << said[0].toStdString();
     }
     TestApp again;
-    again.start();
-    ASSERT_TRUE(again->startupComplete());
+    started(again);
     MainWindow::instance()->finishRefresh();
     EXPECT_TRUE(MainWindow::instance()->txtStatusLine->text().contains("miss its edits"))
         << MainWindow::instance()->txtStatusLine->text().toStdString();
