@@ -87,6 +87,9 @@ struct ExchangeTest : CoreTest {
     }
     // Every row of every table of the library, sorted; of the index of
     // positions its rows, not the layout of its tree's nodes.
+    // Every table but this machine's logical clock, which only moves on (a
+    // merge undone or stopped leaves it where it got to).
+    static QString withoutClock(QString tables) { return tables.remove(QRegularExpression("\nclock\\|\\d+")); }
     static QString everyTable(Library &l)
     {
         QStringList tables, out;
@@ -326,8 +329,7 @@ TEST_F(ExchangeTest, AFileMergedTwiceIsMergedOnceAndItsUndoGivesTheLibraryBefore
     const QString clockMerged = value(*a, "select value from layermeta where key='clock'");
     ASSERT_TRUE(EditHistory::of(a.get())->undo());
     // Every row as before, but this machine's logical clock, which only moves on.
-    const auto clockless = [](QString tables) { return tables.remove(QRegularExpression("\nclock\\|\\d+")); };
-    EXPECT_EQ(clockless(everyTable(*a)).toStdString(), clockless(before).toStdString());
+    EXPECT_EQ(withoutClock(everyTable(*a)).toStdString(), withoutClock(before).toStdString());
     EXPECT_EQ(value(*a, "select value from layermeta where key='clock'"), clockMerged);
 }
 
@@ -708,7 +710,7 @@ TEST_F(ExchangeTest, AMergeStoppedAnywhereLeavesTheLibraryAsItWasAndTheNextOneTa
         EXPECT_TRUE(stopped) << stopAt;
         EXPECT_FALSE(r.done) << stopAt;
         EXPECT_TRUE(std::is_sorted(said.begin(), said.end())) << stopAt;
-        EXPECT_EQ(everyTable(*a).toStdString(), before.toStdString()) << stopAt;
+        EXPECT_EQ(withoutClock(everyTable(*a)).toStdString(), withoutClock(before).toStdString()) << stopAt;
         EXPECT_FALSE(EditHistory::of(a.get())->canUndo()) << stopAt;
     }
     const auto [stopped, r] = carriedOut([](int) { return true; });
@@ -722,9 +724,9 @@ TEST_F(ExchangeTest, AMergeStoppedAnywhereLeavesTheLibraryAsItWasAndTheNextOneTa
     // The same as the merge on the library's own connection gives.
     const QString merged = everyTable(*a);
     ASSERT_TRUE(EditHistory::of(a.get())->undo());
-    EXPECT_EQ(everyTable(*a).toStdString(), before.toStdString());
+    EXPECT_EQ(withoutClock(everyTable(*a)).toStdString(), withoutClock(before).toStdString());
     ASSERT_TRUE(Exchange::merge(*a, {meet(), "desk"}).done);
-    EXPECT_EQ(everyTable(*a).toStdString(), merged.toStdString());
+    EXPECT_EQ(withoutClock(everyTable(*a)).toStdString(), withoutClock(merged).toStdString());
 }
 
 // A file is read a piece at a time: a line longer than a piece comes whole,

@@ -490,9 +490,9 @@ const QString noteEnd = QStringLiteral("</i></p>");
 
 // ---------------------------------------------------------------- the writer
 
-class Writer {
+class HtmlWriter {
 public:
-    explicit Writer(qsizetype inputSize, std::vector<Picture> *pictures)
+    explicit HtmlWriter(qsizetype inputSize, std::vector<Picture> *pictures)
         : pictures(pictures)
     {
         out.reserve(std::min<qsizetype>(inputSize + inputSize / 4 + 64, 1 << 20));
@@ -558,7 +558,7 @@ private:
 // Text as written, made safe to stand between tags. A very long word gets a
 // place where a line may break (a zero-width space), never inside a character
 // reference or a surrogate pair.
-void Writer::appendText(QStringView text)
+void HtmlWriter::appendText(QStringView text)
 {
     constexpr qsizetype longestWord = 1000;
     for (QChar c : text) {
@@ -585,7 +585,7 @@ void Writer::appendText(QStringView text)
 }
 
 // Whether the layout can take this much more; if not, the rest goes plain.
-bool Writer::afford(double cost)
+bool HtmlWriter::afford(double cost)
 {
     if (spent + cost > layoutBudget) {
         goPlain();
@@ -595,7 +595,7 @@ bool Writer::afford(double cost)
     return true;
 }
 
-void Writer::push(Tag tag, bool written, const QString &attrs)
+void HtmlWriter::push(Tag tag, bool written, const QString &attrs)
 {
     const int at = int(stack.size());
     Open o;
@@ -645,7 +645,7 @@ void Writer::push(Tag tag, bool written, const QString &attrs)
     }
 }
 
-void Writer::popTo(int index)
+void HtmlWriter::popTo(int index)
 {
     while (int(stack.size()) > index && index >= 0) {
         const Open &o = stack.back();
@@ -663,13 +663,13 @@ void Writer::popTo(int index)
     }
 }
 
-void Writer::setPending(Pending p)
+void HtmlWriter::setPending(Pending p)
 {
     if (lineHasText && p > pending)
         pending = p;
 }
 
-void Writer::flushPending(bool block)
+void HtmlWriter::flushPending(bool block)
 {
     if (pending == Pending::Break && !block) {
         out += QLatin1String("<br/>");
@@ -683,7 +683,7 @@ void Writer::flushPending(bool block)
 }
 
 // Content inside a table but outside a cell gets a cell (and a row) of its own.
-void Writer::cellForContent()
+void HtmlWriter::cellForContent()
 {
     for (;;) {
         const Open *t = top();
@@ -697,7 +697,7 @@ void Writer::cellForContent()
     }
 }
 
-void Writer::startTag(Element e, const Attributes &attrs)
+void HtmlWriter::startTag(Element e, const Attributes &attrs)
 {
     const Tag tag = e.tag;
     if (done)
@@ -785,7 +785,7 @@ void Writer::startTag(Element e, const Attributes &attrs)
     push(tag, written, kept);
 }
 
-void Writer::endTag(Element e)
+void HtmlWriter::endTag(Element e)
 {
     const Tag tag = e.tag;
     if (done)
@@ -810,7 +810,7 @@ void Writer::endTag(Element e)
         popTo(at);
 }
 
-void Writer::text(QStringView t)
+void HtmlWriter::text(QStringView t)
 {
     if (t.isEmpty() || done)
         return;
@@ -837,7 +837,7 @@ void Writer::text(QStringView t)
         lineHasText = true;
 }
 
-void Writer::writePicture(const Attributes &attrs)
+void HtmlWriter::writePicture(const Attributes &attrs)
 {
     if (pictures && referred < maxPictures) {
         const QString address = pictureAddress(attrs);
@@ -875,7 +875,7 @@ void Writer::writePicture(const Attributes &attrs)
 }
 
 // The formatting ends here: every written element is closed, the rest is text with its line breaks.
-void Writer::goPlain()
+void HtmlWriter::goPlain()
 {
     for (auto o = stack.rbegin(); o != stack.rend(); ++o)
         if (o->written)
@@ -891,7 +891,7 @@ void Writer::goPlain()
            + noteEnd;
 }
 
-void Writer::plainTag(Tag tag, bool start, const Attributes &attrs)
+void HtmlWriter::plainTag(Tag tag, bool start, const Attributes &attrs)
 {
     if (tag == Tag::Img && start) {
         plainText(pictureText(attrs));
@@ -911,7 +911,7 @@ void Writer::plainTag(Tag tag, bool start, const Attributes &attrs)
         plainText(QStringView());
 }
 
-void Writer::plainText(QStringView t)
+void HtmlWriter::plainText(QStringView t)
 {
     bool blank = true;
     for (QChar c : t)
@@ -942,7 +942,7 @@ void Writer::plainText(QStringView t)
     done = true;
 }
 
-void Writer::finish()
+void HtmlWriter::finish()
 {
     if (!plain)
         popTo(0);
@@ -965,7 +965,7 @@ class Reader {
 public:
     explicit Reader(QStringView html) : s(html), n(html.size()) {}
 
-    void run(Writer &w)
+    void run(HtmlWriter &w)
     {
         Attributes attrs;
         while (pos < n && !w.done) {
@@ -1110,7 +1110,7 @@ QString bounded(const QString &html)
 
 QString bounded(const QString &html, std::vector<Picture> *pictures)
 {
-    Writer w(html.size(), pictures);
+    HtmlWriter w(html.size(), pictures);
     Reader(html).run(w);
     return w.out;
 }
