@@ -25,6 +25,8 @@
 #include "core/database/tvDatabase.h"
 #include "core/images/ImageCheck.h"
 #include "core/images/ImageStore.h"
+#include "core/library/LibraryManager.h"
+#include "core/database/Columns.h"
 #include "gui/mainwindow/CacheListBox.h"
 #include "gui/mainwindow/DetailsBrowser.h"
 #include "gui/mainwindow/DetailsPane.h"
@@ -55,9 +57,17 @@ QByteArray photo(int i)
     return bytes;
 }
 
+// The row of the code as the list shows it (the shown list's own numbering is the store's).
 int rowOf(MainWindow *w, const QString &code)
 {
-    return w->shownList().rowOf(code);
+    int codeColumn = 0;
+    for (int c = 0; c < w->CoordList->columnCount(); ++c)
+        if (w->CoordList->heading(c) == QLatin1String("GC Code"))
+            codeColumn = c;
+    for (int r = 0; r < w->CoordList->rowCount(); ++r)
+        if (w->CoordList->cell(r, codeColumn) == code)
+            return r;
+    return -1;
 }
 
 struct Click {
@@ -156,6 +166,11 @@ int main(int argc, char **argv)
     tvDatabase::db->commit();
 
     MainWindow *w = MainWindow::instance();
+    // The list's columns as a first start lays them out, so a row has a cell to click.
+    w->CoordList->setColumnCount(Columns::AllListCount);
+    w->CoordList->setHeadings(Columns::allHeadingsText());
+    w->CoordList->keepWidths(Columns::allWidthsText(LibraryManager::loadColWidths(Preferences::settings().prefColWidths)));
+    w->CoordList->setColumnWidths(w->CoordList->keptWidths());
     w->setContentSize(1200, 800);
     w->show();
     w->refreshCoordList(QStringLiteral("All"));
@@ -163,14 +178,17 @@ int main(int argc, char **argv)
     w->CoordList->listModel()->waitForStore();
     QCoreApplication::processEvents();
     if (rowOf(w, QStringLiteral("GCPIC1")) < 0) {
-        std::fprintf(stderr, "the cache is not in the list shown\n");
+        std::fprintf(stderr, "the cache is not in the list shown (%d rows, %d columns, first heading %s, first cell %s)\n",
+                     w->CoordList->rowCount(), w->CoordList->columnCount(), qPrintable(w->CoordList->heading(0)),
+                     qPrintable(w->CoordList->cell(0, 0)));
         return 1;
     }
 
     const int clicks = qEnvironmentVariableIntValue("BENCH_CLICKS") > 0 ? qEnvironmentVariableIntValue("BENCH_CLICKS") : 5;
     Click worst;
+    double plain = 0;   // the same click on a cache without pictures
     for (int i = 0; i < clicks; ++i) {
-        click(w, QStringLiteral("GCPIC0"));
+        plain = std::max(plain, click(w, QStringLiteral("GCPIC0")).shown);
         const Click r = click(w, QStringLiteral("GCPIC1"));
         worst = {std::max(worst.shown, r.shown), std::max(worst.longest, r.longest), std::max(worst.all, r.all)};
     }
@@ -180,6 +198,7 @@ int main(int argc, char **argv)
     std::printf("%d kept pictures (%.1f MB of JPEG, 2000 x 1500 each), %d shown; slowest of %d clicks:\n", count,
                 double(bytes) / (1024.0 * 1024.0), shown, clicks);
     std::printf("  click until the pane is laid out and the window answers  %8.1f ms\n", worst.shown);
+    std::printf("    (the same on a cache without pictures                   %8.1f ms)\n", plain);
     std::printf("  longest wait of the window's loop while pictures come    %8.1f ms\n", worst.longest);
     std::printf("  click until every picture stands                         %8.1f ms\n", worst.all);
     std::fflush(stdout);
