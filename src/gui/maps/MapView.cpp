@@ -139,8 +139,10 @@ void MapView::showCache(const QString &code)
 void MapView::startAheadWhenIdle(QWidget *main)
 {
     QTimer::singleShot(kAheadMs, main, [main] {
-        // Only for a user of the map, and only while no map window has an engine of its own.
-        if (!Preferences::settings().prefAgreeMapTerms || exists() || MapWebView::startedAhead())
+        // Only for a user of the map, only while no map window has an engine of
+        // its own, and never once the program is ending (its settings gone).
+        if (!Preferences::isInstalled() || !Preferences::settings().prefAgreeMapTerms || exists()
+            || MapWebView::startedAhead())
             return;
         ShownWindow *shown = mainWindow();
         if (shown && shown->list().model()->isFilling()) {
