@@ -279,7 +279,8 @@ TEST(SingleInstance, WhenNoSocketCanBeMadeTheStatusLineSaysSoAndNoFileGoesToAnot
         for (;;) {
             const int c = ::accept(fd, nullptr, nullptr);
             if (c >= 0) {
-                (void)!::write(c, "OK\n", 3);
+                // A caller that hangs up first must not end the stranger (SIGPIPE).
+                (void)!::send(c, "OK\n", 3, MSG_NOSIGNAL);
                 ::close(c);
             }
         }
