@@ -8,6 +8,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocale>
+#include <QPointer>
+#include <QThreadPool>
 #include <QTimer>
 
 #include "core/Library.h"
@@ -23,6 +25,15 @@ namespace {
 QString megabytes(qint64 bytes)
 {
     return QLocale::c().toString(double(bytes) / (1024.0 * 1024.0), 'f', bytes < 10 * 1024 * 1024 ? 1 : 0);
+}
+
+Q_GLOBAL_STATIC(QThreadPool, looking)
+
+QThreadPool *lookingPool()
+{
+    QThreadPool *pool = looking();
+    pool->setMaxThreadCount(1);
+    return pool;
 }
 
 } // namespace
@@ -42,28 +53,77 @@ QString storeFolder(const Library &library)
     return ImageStore::folderOf(library.path());
 }
 
-std::optional<std::vector<Shown>> images(Library &library, const QString &code, const QDateTime &now)
+std::optional<std::vector<Shown>> listed(Library &library, const QString &code)
 {
-    const auto listed = ListingImages::of(library, code);
-    if (!listed)
+    const auto images = ListingImages::of(library, code);
+    if (!images)
         return std::nullopt;
-    ImageStore store(storeFolder(library));
     std::vector<Shown> out;
-    QStringList used;
-    for (const ListingImages::Image &i : *listed) {
+    out.reserve(images->size());
+    for (const ListingImages::Image &i : *images) {
         Shown s;
         s.image = i;
-        if (i.isFile()) {
+        if (i.isFile())
             s.keptFile = ListingImages::localPath(i.address);
-        } else if (const auto kept = store.find(i.address)) {
-            s.keptFile = kept->file;
-            s.width = kept->width;
-            s.height = kept->height;
-            used << i.address;
-        }
         out.push_back(s);
     }
+    return out;
+}
+
+QHash<QString, Kept> lookUp(const QString &folder, const QStringList &addresses, const QDateTime &now)
+{
+    QHash<QString, Kept> out;
+    if (addresses.isEmpty())
+        return out;
+    ImageStore store(folder);
+    QStringList used;
+    for (const QString &address : addresses) {
+        if (out.contains(address))
+            continue;
+        if (const auto kept = store.find(address)) {
+            out.insert(address, {kept->file, kept->width, kept->height});
+            used << address;
+        }
+    }
     store.used(used, now);
+    return out;
+}
+
+void lookUpLater(const Library &library, const QStringList &addresses, const QDateTime &now, QObject *context,
+                 std::function<void(const QHash<QString, Kept> &kept)> answer)
+{
+    // One thread of its own: a look is not held up behind the pictures being decoded.
+    QThreadPool *looks = lookingPool();
+    const QString folder = storeFolder(library);
+    QPointer<QObject> to(context);
+    looks->start([folder, addresses, now, to, answer = std::move(answer)] {
+        const QHash<QString, Kept> kept = lookUp(folder, addresses, now);
+        if (to)
+            QMetaObject::invokeMethod(to.data(), [to, answer, kept] {
+                if (to)
+                    answer(kept);
+            }, Qt::QueuedConnection);
+    });
+}
+
+std::optional<std::vector<Shown>> images(Library &library, const QString &code, const QDateTime &now)
+{
+    auto out = listed(library, code);
+    if (!out)
+        return std::nullopt;
+    QStringList addresses;
+    for (const Shown &s : *out)
+        if (!s.image.isFile())
+            addresses << s.image.address;
+    const QHash<QString, Kept> kept = lookUp(storeFolder(library), addresses, now);
+    for (Shown &s : *out) {
+        const auto k = kept.constFind(s.image.address);
+        if (k != kept.constEnd() && !s.image.isFile()) {
+            s.keptFile = k->file;
+            s.width = k->width;
+            s.height = k->height;
+        }
+    }
     return out;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <functional>
@@ -48,6 +49,24 @@ struct Shown {
 // nothing when there is no such cache. Those shown are marked used at `now`
 // (the store's cap drops the least recently shown first).
 std::optional<std::vector<Shown>> images(Library &library, const QString &code, const QDateTime &now);
+// The same without the store: only a file:/// image has its kept file (its
+// own file); the store is asked apart (lookUp), so a window need not wait on it.
+std::optional<std::vector<Shown>> listed(Library &library, const QString &code);
+
+// What the store keeps of an address: its file and its size as kept.
+struct Kept {
+    QString file;
+    int width = 0, height = 0;
+};
+// The kept images of `addresses` in the store at `folder` (those it does not
+// keep are absent), marked used at `now`. It reads and writes only the store,
+// never a library, so it may run on any thread.
+QHash<QString, Kept> lookUp(const QString &folder, const QStringList &addresses, const QDateTime &now);
+// lookUp on a thread of its own; `answer` is called with its answer on the
+// thread of `context`, unless `context` is gone by then. One look at a time
+// runs; those asked meanwhile wait their turn.
+void lookUpLater(const Library &library, const QStringList &addresses, const QDateTime &now, QObject *context,
+                 std::function<void(const QHash<QString, Kept> &kept)> answer);
 // The kept file of one address (empty when the store does not hold it).
 QString keptFile(Library &library, const QString &address);
 

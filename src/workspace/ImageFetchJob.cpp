@@ -95,7 +95,8 @@ void ImageFetchJob::fetched(const ImageFetcher::Result &result)
         if (m_store->keep(result.address, result.bytes, result.facts, now(), &problem)) {
             ++m_report.fetched;
             m_report.bytes += result.bytes.size();
-            emit imageKept(result.address);
+            const auto kept = m_store->find(result.address);
+            emit imageKept(result.address, kept ? kept->file : QString(), result.facts.width, result.facts.height);
         } else {
             // The store cannot be written (a full disk): nothing more is fetched.
             m_report.failed.push_back({m_codeOf.value(result.address), result.address, problem});

@@ -33,9 +33,9 @@ public:
     const ImageCommands::Report &report() const { return m_report; }
 
 signals:
-    // Images done (kept or failed) of those to fetch; each kept one named.
+    // Images done (kept or failed) of those to fetch; each kept one named, with its file and its size.
     void progress(int done, int total);
-    void imageKept(const QString &address);
+    void imageKept(const QString &address, const QString &file, int width, int height);
     void finished();
 
 private:

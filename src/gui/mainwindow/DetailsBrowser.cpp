@@ -49,7 +49,7 @@ QVariant DetailsBrowser::loadResource(int type, const QUrl &name)
     if (type == QTextDocument::ImageResource) {
         const int index = PanePictures::indexOf(name);
         if (index >= 0)
-            return m_pictures->image(index);
+            return m_pictures->pixmap(index);
     }
     // An answer that stands for nothing, never none: with none the document
     // (and its picture handler) would read a local file themselves. A picture
@@ -134,6 +134,12 @@ bool DetailsBrowser::viewportEvent(QEvent *event)
         else
             QToolTip::showText(help->globalPos(), tip, viewport());
         return true;
+    }
+    if (event->type() == QEvent::Resize) {
+        const bool done = QTextBrowser::viewportEvent(event);
+        // The pictures follow the text's width (read anew once the resizing rests).
+        m_pictures->fitTo(this);
+        return done;
     }
     return QTextBrowser::viewportEvent(event);
 }

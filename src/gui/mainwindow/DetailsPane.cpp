@@ -34,6 +34,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QFileInfo>
 #include <QMouseEvent>
 #include <QTextImageFormat>
 #include <QFrame>
@@ -138,16 +139,21 @@ bool DetailsPane::eventFilter(QObject *watched, QEvent *event)
         if (mouse->button() == Qt::LeftButton && index >= 0)
             pictureClicked(m_logPictures, index);
     }
+    if (watched == m_w.txtLogs->viewport() && event->type() == QEvent::Resize && m_logPictures)
+        m_logPictures->fitTo(m_w.txtLogs);
     return QObject::eventFilter(watched, event);
 }
 
-QString DetailsPane::keptFileOf(const QString &address)
+std::optional<PanePictures::Kept> DetailsPane::keptFileOf(const QString &address) const
 {
     const auto known = m_kept.constFind(address);
     if (known != m_kept.constEnd())
         return *known;
-    // An address the listing's images do not name as such (written otherwise in the HTML): the store is asked.
-    return PanePictures::fetchable(address) && shownLibrary() ? ImageCommands::keptFile(*shownLibrary(), address) : QString();
+    // A web address the store has not said of yet (lookUpKept asks); a file of this machine is there or not.
+    if (PanePictures::fetchable(address))
+        return std::nullopt;
+    const QString file = ListingImages::localPath(address);
+    return PanePictures::Kept{!file.isEmpty() && QFileInfo(file).isFile() ? file : QString(), QSize()};
 }
 
 bool DetailsPane::fetching() const
@@ -166,10 +172,10 @@ void DetailsPane::fetchPictures()
     m_fetch = ImageCommands::fetchCache(*library, m_detailsCode, ImageFetching::options());
     m_fetchCode = m_detailsCode;
     ImageFetchJob *job = m_fetch.get();
-    connect(job, &ImageFetchJob::imageKept, this, [this, job](const QString &address) {
-        if (job != m_fetch.get() || !shownLibrary())
+    connect(job, &ImageFetchJob::imageKept, this, [this, job](const QString &address, const QString &file, int width, int height) {
+        if (job != m_fetch.get())
             return;
-        m_kept.insert(address, ImageCommands::keptFile(*shownLibrary(), address));
+        m_kept.insert(address, {file, QSize(width, height)});
         m_w.txtDescription->pictures()->refresh();
         if (m_logPictures)
             m_logPictures->refresh();
@@ -194,22 +200,65 @@ void DetailsPane::readImages(const QString &code)
 {
     if (m_fetchCode.compare(code, Qt::CaseInsensitive) != 0)
         m_fetch.reset();   // what it fetched so far stays kept
+    ++m_look;
     m_kept.clear();
+    m_listed.clear();
     m_noteImages.clear();
     m_logImages.clear();
     m_anyNotKept = false;
     Library *library = shownLibrary();
-    const auto images = library ? ImageCommands::images(*library, code, QDateTime::currentDateTimeUtc()) : std::nullopt;
+    const auto images = library ? ImageCommands::listed(*library, code) : std::nullopt;
     if (!images)
         return;
     for (const ImageCommands::Shown &s : *images) {
-        m_kept.insert(s.image.address, s.keptFile);
-        m_anyNotKept = m_anyNotKept || (s.keptFile.isEmpty() && PanePictures::fetchable(s.image.address));
+        if (s.image.isFile())
+            m_kept.insert(s.image.address, {s.keptFile, QSize()});
+        else if (PanePictures::fetchable(s.image.address))
+            m_listed << s.image.address;
         if (s.image.place == ListingImages::Place::Note && !s.keptFile.isEmpty())
             m_noteImages.emplace_back(s.image.address, s.image.caption);
         else if (s.image.place == ListingImages::Place::Log && !s.image.logId.isEmpty())
             m_logImages[s.image.logId].emplace_back(s.image.address, s.image.caption);
     }
+}
+
+void DetailsPane::lookUpKept()
+{
+    Library *library = shownLibrary();
+    QStringList addresses;
+    for (const QString &a : std::as_const(m_listed))
+        if (!m_kept.contains(a))
+            addresses << a;
+    for (PanePictures *pictures : {m_w.txtDescription->pictures(), m_logPictures})
+        for (int i = 0; pictures && i < int(pictures->pictures().size()); ++i)
+            if (pictures->state(i) == PanePictures::State::Looking)
+                addresses << pictures->pictures()[size_t(i)].address;
+    addresses.removeDuplicates();
+    if (!library || addresses.isEmpty())
+        return;
+    const quint64 look = ++m_look;
+    ImageCommands::lookUpLater(*library, addresses, QDateTime::currentDateTimeUtc(), this,
+                               [this, look, addresses](const QHash<QString, ImageCommands::Kept> &kept) {
+        if (look != m_look)
+            return;   // another cache is shown meanwhile
+        for (const QString &a : addresses) {
+            const ImageCommands::Kept k = kept.value(a);
+            m_kept.insert(a, {k.file, QSize(k.width, k.height)});
+        }
+        const bool anyNotKept = std::any_of(m_listed.begin(), m_listed.end(),
+                                            [this](const QString &a) { return m_kept.value(a).file.isEmpty(); });
+        const bool asked = anyNotKept && !m_anyNotKept
+                           && Preferences::imageFetch(Preferences::settings()) == Preferences::ImageFetch::Ask;
+        m_anyNotKept = anyNotKept;
+        if (asked)
+            waypointsChanged(m_detailsCode);   // the question stands above the description
+        else
+            m_w.txtDescription->pictures()->refresh();
+        if (m_logPictures)
+            m_logPictures->refresh();
+        if (m_anyNotKept && Preferences::imageFetch(Preferences::settings()) == Preferences::ImageFetch::WhenShown)
+            fetchPictures();
+    });
 }
 
 QString DetailsPane::askHtml() const
@@ -251,7 +300,9 @@ void DetailsPane::loadDetails(int row)
         showHeader(nullptr);
         m_w.waypointMenu->showing(QString());
         m_fetch.reset();
+        ++m_look;
         m_kept.clear();
+        m_listed.clear();
         m_w.txtDescription->pictures()->reset({});
         if (m_logPictures)
             m_logPictures->reset({});
@@ -272,8 +323,7 @@ void DetailsPane::loadDetails(int row)
     showHeader(shown);
     showDescription(code, shown);
     showLogs(shown);
-    if (m_anyNotKept && Preferences::imageFetch(Preferences::settings()) == Preferences::ImageFetch::WhenShown)
-        fetchPictures();
+    lookUpKept();
     if (Preferences::settings().prefShowMap)
         MapView::instance()->LoadCache(code);
 }
@@ -395,6 +445,12 @@ void DetailsPane::waypointsChanged(const QString &code)
     const std::optional<Details> details = ShowCommands::read(*shownLibrary(), code, DetailsRows::kMostRows);
     showDescription(code, details ? &*details : nullptr);
     m_w.txtDescription->verticalScrollBar()->setValue(scrolled);
+    const PanePictures *pictures = m_w.txtDescription->pictures();
+    for (int i = 0; i < int(pictures->pictures().size()); ++i)
+        if (pictures->state(i) == PanePictures::State::Looking) {
+            lookUpKept();   // a picture the store has not said of (a look asked before is let go for this one)
+            break;
+        }
 }
 
 void DetailsPane::showDescription(const QString &code, const Details *details)
@@ -406,10 +462,7 @@ void DetailsPane::showDescription(const QString &code, const Details *details)
     pictures.reserve(found.size());
     for (ListingHtml::Picture &p : found)
         pictures.push_back({std::move(p.address), std::move(p.caption)});
-    // As wide as the text may stand, the frame and the document's margins left out.
     DetailsBrowser *browser = m_w.txtDescription;
-    browser->pictures()->setWidth(browser->viewport()->width() - 2 * int(browser->document()->documentMargin()) - 8,
-                                  browser->devicePixelRatioF());
     browser->pictures()->reset(std::move(pictures));
     if (!html.isEmpty())
         m_w.txtDescription->setHtml(html);
@@ -418,6 +471,8 @@ void DetailsPane::showDescription(const QString &code, const Details *details)
                                          + QStringLiteral("\n") + details->cache.longDescription);
     else
         m_w.txtDescription->setPlainText(QString());
+    // As wide as the text may stand (with the scroll bar the text brought), the frame and the margins left out.
+    browser->pictures()->fitTo(browser);
     browser->pictures()->start();
 }
 
@@ -450,8 +505,7 @@ QStringList DetailsPane::loadLogs(const Details &details)
         m_pendingPictures.push_back(std::move(below));
     }
     if (m_logPictures) {
-        m_logPictures->setWidth(m_w.txtLogs->viewport()->width() - 2 * int(m_w.txtLogs->document()->documentMargin()) - 8,
-                                m_w.txtLogs->devicePixelRatioF());
+        m_logPictures->fitTo(m_w.txtLogs);
         m_logPictures->reset(std::move(pictures));
     }
     return texts;

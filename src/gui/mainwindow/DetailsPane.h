@@ -6,14 +6,15 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "core/library/ListingHtml.h"
+#include "gui/mainwindow/PanePictures.h"
 #include "workspace/ShowCommands.h"
 
 class ImageFetchJob;
 class MainWindow;
-class PanePictures;
 
 // The details pane under the cache list: the description side
 // (txtDescription, a DetailsBrowser, with its waypoint menu) and the logs
@@ -69,8 +70,8 @@ private:
     void paneLinkClicked(const QString &what);
     // The question above the description while the user has not said whether pictures are fetched; empty when none.
     QString askHtml() const;
-    // The file kept of an address, as the pane knows it (empty: none).
-    QString keptFileOf(const QString &address);
+    // What is kept of an address, as the pane knows it (nothing while the store has not said).
+    std::optional<PanePictures::Kept> keptFileOf(const QString &address) const;
     bool eventFilter(QObject *watched, QEvent *event) override;
     // The values of the user's columns of the cache, a paragraph; empty when it has none.
     QString userColumnsHtml(const std::vector<UserColumns::Entry> &entries);
@@ -96,14 +97,20 @@ private:
     qsizetype m_pendingFrom = 0; // the first of them not yet added
     quint64 m_logsGeneration = 0;   // counts the caches shown, so a step for an earlier one stops
     PanePictures *m_logPictures = nullptr;
-    // The listing's images of the cache shown: address -> its kept file (empty: not kept), and whether any web
-    // image is not kept.
-    QHash<QString, QString> m_kept;
+    // The listing's images of the cache shown: address -> its kept file (empty: not kept) as far as the store
+    // has said, the web images the listing names, and whether any of them is not kept.
+    QHash<QString, PanePictures::Kept> m_kept;
+    QStringList m_listed;
     bool m_anyNotKept = false;
+    quint64 m_look = 0;   // counts the store's looks asked for, so an earlier answer is let go
     std::vector<std::pair<QString, QString>> m_noteImages;   // the note's files (address, caption), shown under Images
     QHash<QString, std::vector<std::pair<QString, QString>>> m_logImages;   // by log id: (address, caption)
-    // Reads what the listing's images of the cache `code` are and which are kept (a fetch for another cache stops).
+    // Reads what the listing's images of the cache `code` are (a fetch for another cache stops); which are
+    // kept is asked of the store beside the window (lookUpKept).
     void readImages(const QString &code);
+    // Asks the store which of the listing's images and the pictures shown are kept; its answer puts them in,
+    // asks whether to fetch or fetches the others as the user said.
+    void lookUpKept();
     std::unique_ptr<ImageFetchJob> m_fetch;   // the fetch of the shown cache's pictures
     QString m_fetchCode;
 };

@@ -45,7 +45,7 @@ void PictureViewer::showPicture(const QString &path, const QString &caption, con
     const int most = screen ? int(screen->geometry().width() * screen->devicePixelRatio() * 2) : 4096;
     QPointer<PictureViewer> self(this);
     const quint64 generation = ++m_generation;
-    QThreadPool::globalInstance()->start([self, path, most, generation] {
+    PanePictures::decoders()->start([self, path, most, generation] {
         QString why;
         const QImage image = PanePictures::decode(path, QSize(most, 0), &why);
         if (self)
@@ -59,7 +59,7 @@ void PictureViewer::showPicture(const QString &path, const QString &caption, con
                     self->fit();
                 emit self->pictureRead();
             }, Qt::QueuedConnection);
-    });
+    }, 1);   // ahead of the pane's pictures still waiting
     show();
     raise();
     activateWindow();

@@ -26,6 +26,7 @@
 #include "gui/mainwindow/DetailsPane.h"
 #include "gui/mainwindow/PanePictures.h"
 #include "gui/mainwindow/PictureViewer.h"
+#include "gui/maps/Countdown.h"
 #include "gui/platform/ImageFetching.h"
 #include "gui/tools/frmFetchImages.h"
 #include "workspace/ImageCommands.h"
@@ -34,6 +35,23 @@
 namespace {
 
 using State = PanePictures::State;
+
+// A countdown the test runs out itself: the pane's rest after a resize lasts until the test says.
+class HeldCountdown : public Countdown {
+public:
+    void start() override { m_active = true; }
+    void stop() override { m_active = false; }
+    bool isActive() const override { return m_active; }
+    int remainingTime() const override { return m_active ? interval() : -1; }
+    void runOut()
+    {
+        m_active = false;
+        emit timeout();
+    }
+
+private:
+    bool m_active = false;
+};
 
 struct ListingPicturesTest : MainWindowTest {
     ImageServer server;
@@ -162,6 +180,8 @@ TEST_F(ListingPicturesTest, AKeptPictureShowsScaledToThePaneAndOpensWhole)
 TEST_F(ListingPicturesTest, APlaceholdersFetchFetchesThePicture)
 {
     showCache("GC1");
+    // The store is read beside the window: until it answers, the picture is loading.
+    QTRY_VERIFY_WITH_TIMEOUT(pictures()->settled(), 20000);
     EXPECT_EQ(pictures()->state(0), State::NotKept);
     EXPECT_EQ(server.requests(), 0) << "nothing is fetched unasked";
     clickPicture(w->txtDescription, 0);
@@ -187,6 +207,8 @@ TEST_F(ListingPicturesTest, ThePageAsksOnceWhetherToFetch)
     Preferences::setImageFetch(Preferences::settings(), Preferences::ImageFetch::Ask);
     showCache("GC1");
     const QString question = QStringLiteral("Yes, when a cache is shown");
+    // Asked once the store has said that a picture is not kept.
+    QTRY_VERIFY_WITH_TIMEOUT(w->txtDescription->toPlainText().contains(question), 20000);
     ASSERT_TRUE(w->txtDescription->toPlainText().contains(question)) << w->txtDescription->toPlainText().toStdString();
     EXPECT_EQ(server.requests(), 0);
     QTextCursor yes = w->txtDescription->document()->find(question);
@@ -198,6 +220,76 @@ TEST_F(ListingPicturesTest, ThePageAsksOnceWhetherToFetch)
     EXPECT_EQ(Preferences::imageFetch(Preferences::settings()), Preferences::ImageFetch::WhenShown);
     EXPECT_FALSE(w->txtDescription->toPlainText().contains(question));
     QTRY_COMPARE_WITH_TIMEOUT(pictures()->state(0), State::Shown, 30000);
+}
+
+// The pictures follow the pane's width as the user resizes the window: once
+// the resizing rests, each is read again at the new width, narrower and wider,
+// its proportions kept; until then it stays as it was read.
+TEST_F(ListingPicturesTest, ThePicturesFollowThePanesWidthWhenTheWindowIsResized)
+{
+    fetchIntoStore("GC1");
+    auto *rest = new HeldCountdown;
+    pictures()->useCountdown(rest);
+    showCache("GC1");
+    QTRY_VERIFY_WITH_TIMEOUT(pictures()->settled(), 20000);
+    ASSERT_EQ(pictures()->state(0), State::Shown);
+    QTextDocument *doc = w->txtDescription->document();
+    const auto standing = [&] { return QSizeF(shown(doc, 0).size()) / shown(doc, 0).devicePixelRatio(); };
+    const qreal first = standing().width();
+    const int sizes[] = {600, 1300};
+    for (const int windowWidth : sizes) {
+        const int paneBefore = w->txtDescription->viewport()->width();
+        const qreal before = standing().width();
+        w->resize(windowWidth, 800);
+        QTRY_VERIFY(w->txtDescription->viewport()->width() != paneBefore);
+        ASSERT_TRUE(rest->isActive()) << "the pane waits for the resizing to rest";
+        EXPECT_EQ(standing().width(), before) << "nothing read while the user resizes";
+        rest->runOut();
+        EXPECT_FALSE(pictures()->settled()) << "read again";
+        QTRY_VERIFY_WITH_TIMEOUT(pictures()->settled(), 20000);
+        ASSERT_EQ(pictures()->state(0), State::Shown);
+        const int pane = w->txtDescription->viewport()->width();
+        const QSizeF now = standing();
+        EXPECT_LE(now.width(), pane) << windowWidth;
+        EXPECT_GT(now.width(), pane - 60) << "as wide as the pane: " << windowWidth;
+        EXPECT_NEAR(now.height(), now.width() / 4, 2) << "its proportions kept";
+        EXPECT_EQ(now.width() < first, windowWidth < 1000) << windowWidth;
+    }
+}
+
+// A kept picture's box stands at the picture's size from when the store said
+// what it keeps, so the text below does not move when the picture comes in.
+TEST(PanePictures, AKeptPicturesBoxIsReservedSoTheTextDoesNotMoveWhenItComes)
+{
+    QTemporaryDir dir;
+    QFile file(dir.filePath("wide.png"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(TestImages::png(1600, 400));
+    file.close();
+    QTextDocument doc;
+    PanePictures pictures(&doc);
+    bool said = false;
+    pictures.setKeptFile([&](const QString &) -> std::optional<PanePictures::Kept> {
+        if (!said)
+            return std::nullopt;   // the store has not answered yet
+        return PanePictures::Kept{file.fileName(), QSize(1600, 400)};
+    });
+    pictures.setWidth(400, 1);
+    pictures.reset({{QStringLiteral("https://img.example.com/wide.png"), QStringLiteral("Wide")}});
+    doc.setHtml(QStringLiteral("<p>above</p><p><img src=\"%1\"></p><p>below</p>").arg(PanePictures::url(0).toString()));
+    pictures.start();
+    EXPECT_EQ(pictures.state(0), State::Looking);
+    EXPECT_FALSE(pictures.settled());
+
+    said = true;
+    pictures.refresh();
+    EXPECT_EQ(pictures.state(0), State::Decoding);
+    const qreal reserved = doc.size().height();
+    EXPECT_EQ(pictures.pixmap(0).size(), QSize(400, 100)) << "the box as the picture will stand";
+    QTRY_VERIFY_WITH_TIMEOUT(pictures.settled(), 20000);
+    EXPECT_EQ(pictures.state(0), State::Shown);
+    EXPECT_EQ(pictures.pixmap(0).size(), QSize(400, 100));
+    EXPECT_EQ(doc.size().height(), reserved) << "nothing moved";
 }
 
 // A kept file that is no picture a window may draw (an image bomb, bytes of
