@@ -73,10 +73,13 @@ QJsonValue shownValue(const Cache &c, Columns::Id id)
     return c.value(id);
 }
 
-// "link name" as the library keeps an image, one a line.
-Image imageOf(const QString &line)
+// "link name" as the library keeps an image, one a line, its description after a tab.
+Image imageOf(const QString &row)
 {
-    return {line.section(QLatin1Char(' '), 0, 0), line.section(QLatin1Char(' '), 1).trimmed()};
+    const int tab = row.indexOf(QLatin1Char('\t'));
+    const QString line = tab < 0 ? row : row.left(tab);
+    return {line.section(QLatin1Char(' '), 0, 0), line.section(QLatin1Char(' '), 1).trimmed(),
+            tab < 0 ? QString() : row.mid(tab + 1).simplified()};
 }
 
 } // namespace
@@ -194,7 +197,8 @@ QJsonObject json(const Details &d)
     cache.insert(QStringLiteral("locked"), d.locked);
     QJsonArray images;
     for (const Image &i : d.images.rows)
-        images.append(QJsonObject{{QStringLiteral("link"), i.link}, {QStringLiteral("name"), i.name}});
+        images.append(QJsonObject{{QStringLiteral("link"), i.link}, {QStringLiteral("name"), i.name},
+                                  {QStringLiteral("description"), i.description}});
     cache.insert(QStringLiteral("images"), images);
     QJsonArray tours;
     for (const TourLeg &t : d.tours) {
@@ -249,7 +253,8 @@ QString text(const Details &d)
     for (const CacheQueries::TravelBug &t : d.trackables.rows)
         line(QStringLiteral("Trackable"), t.ref + QStringLiteral(" ") + t.name);
     for (const Image &i : d.images.rows)
-        line(QStringLiteral("Image"), i.name.isEmpty() ? i.link : i.link + QLatin1Char(' ') + i.name);
+        line(QStringLiteral("Image"), (i.name.isEmpty() ? i.link : i.link + QLatin1Char(' ') + i.name)
+                                          + (i.description.isEmpty() ? QString() : QStringLiteral(" (") + i.description + QLatin1Char(')')));
     for (const UserColumns::Entry &e : d.userColumns)
         text += UserColumnCommands::valueLine(e) + QLatin1Char('\n');
     for (const CacheQueries::Log &l : d.logs)

@@ -23,9 +23,9 @@ class Library;
 // filled in `read` and written in `json` and `text` (the pane lays it out).
 namespace ShowCommands {
 
-// An image the library keeps of the cache: its link and its name (empty when it has none).
+// An image the library keeps of the cache: its link, its name and what it says of it (each empty when it has none).
 struct Image {
-    QString link, name;
+    QString link, name, description;
 };
 // The cache's place in the tour a list keeps.
 struct TourLeg {

@@ -589,10 +589,13 @@ TEST_F(GsakImport, TheImagesOfCachesAndLogsAreKeptAsTheirLinks)
 {
     const QString file = database();
     import(file);
-    const QStringList cacheImages = gsakRows(file, "select iCode||'|'||group_concat(iImage||' '||iName, char(10)) from "
+    // Each with its name, and its description (iDescription) after a tab when it has one.
+    const QStringList cacheImages = gsakRows(file, "select iCode||'|'||group_concat(iImage||' '||iName||case when iDescription<>'' "
+                                                   "then char(9)||iDescription else '' end, char(10)) from "
                                                    "(select * from CacheImages order by iCode, rowid) group by iCode order by iCode");
-    const QStringList logImages = gsakRows(file, "select iCode||'|'||group_concat(iLogId||' '||iImage, char(10)) from "
+    const QStringList logImages = gsakRows(file, "select iCode||'|'||group_concat(iLogId||' '||iImage||' '||iName, char(10)) from "
                                                  "(select * from LogImages order by iCode, iLogId) group by iCode order by iCode");
+    ASSERT_TRUE(cacheImages.join('\n').contains("\tthe view")) << "the fixture's descriptions";
     ASSERT_FALSE(cacheImages.isEmpty());
     ASSERT_FALSE(logImages.isEmpty());
     EXPECT_EQ(column("select gcid||'|'||cacheimages from waypoints where cacheimages<>'' order by gcid"), cacheImages);

@@ -16,7 +16,8 @@ QString shown(const std::vector<Image> &images)
 {
     QStringList out;
     for (const Image &i : images)
-        out << i.address + " [" + i.caption + "]" + (i.spoiler ? " spoiler" : "") + (i.logId.isEmpty() ? "" : " log " + i.logId);
+        out << i.address + " [" + i.caption + "]" + (i.description.isEmpty() ? "" : " {" + i.description + "}")
+                   + (i.spoiler ? " spoiler" : "") + (i.logId.isEmpty() ? "" : " log " + i.logId);
     return out.join(" | ");
 }
 
@@ -46,12 +47,18 @@ TEST(ListingImages, TheImagesOfHtmlAsTheListingWroteThem)
 
 TEST(ListingImages, GsakImageRowsAndTheirSpoilerMarks)
 {
+    // A row's description (GSAK's iDescription) after a tab: its own words, and a spoiler mark of its own.
     const QString cacheRows = "https://img.example/1.jpg Spoiler photo\nhttps://img.example/2.jpg The view\n"
-                              "not-a-link caption\nhttps://img.example/3.jpg\n";
-    const QString logRows = "98765 https://img.example/log.jpg\nhttps://img.example/bare.jpg\n";
+                              "not-a-link caption\nhttps://img.example/3.jpg\n"
+                              "https://img.example/4.jpg Stage 2\tSpoiler:  the box under\nthe bridge\n"
+                              "https://img.example/5.jpg\tonly a description\n";
+    const QString logRows = "98765 https://img.example/log.jpg\nhttps://img.example/bare.jpg\n"
+                            "98766 https://img.example/top.jpg photo\tat the top\n";
     EXPECT_EQ(shown(ListingImages::fromKeptRows(cacheRows, logRows)),
               "https://img.example/1.jpg [Spoiler photo] spoiler | https://img.example/2.jpg [The view] | "
-              "https://img.example/3.jpg [] | https://img.example/log.jpg [] log 98765 | https://img.example/bare.jpg []");
+              "https://img.example/3.jpg [] | https://img.example/4.jpg [Stage 2] {Spoiler: the box under} spoiler | "
+              "https://img.example/5.jpg [] {only a description} | https://img.example/log.jpg [] log 98765 | "
+              "https://img.example/bare.jpg [] | https://img.example/top.jpg [photo] {at the top} log 98766");
 }
 
 TEST(ListingImages, GrabImagesLinksAreShownOnlyWhenTheFileIsOnThisMachine)

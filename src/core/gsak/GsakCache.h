@@ -63,7 +63,8 @@ struct GsakCache {
     std::vector<GsakLog> logs;
     std::vector<std::pair<int, int>> attributes;   // the site's number, and 1 has / 0 has not
     QStringList custom;   // the values of the reader's customColumns(), in their order
-    // CacheImages and LogImages: one image a line, its link first ("https://... spoiler", "123 https://...": the log's id first)
+    // CacheImages and LogImages: one image a line, its link first, then its name, and its description after a tab
+    // when it has one ("https://... spoiler<TAB>the view from the bridge", "123 https://... photo": the log's id first)
     QStringList cacheImages;
     QStringList logImages;
     int percent = 0;   // how far into the database, 0..99

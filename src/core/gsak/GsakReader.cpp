@@ -451,8 +451,8 @@ bool GsakReader::prepareSide()
          {"lParent", "lLogId", "lType", "lBy", "lDate", "lTime", "lEncoded", "lownerid"}, {"lText"},
          {"lParent", "lLogId"}},
         {&m_attributes, "Attributes", nullptr, {"aCode", "aId", "aInc"}, {}, {"aCode", nullptr}},
-        {&m_cacheImages, "CacheImages", nullptr, {"iCode", "iImage", "iName"}, {}, {"iCode", nullptr}},
-        {&m_logImages, "LogImages", nullptr, {"iCode", "iLogId", "iImage"}, {}, {"iCode", "iLogId"}},
+        {&m_cacheImages, "CacheImages", nullptr, {"iCode", "iImage", "iName", "iDescription"}, {}, {"iCode", nullptr}},
+        {&m_logImages, "LogImages", nullptr, {"iCode", "iLogId", "iImage", "iName", "iDescription"}, {}, {"iCode", "iLogId"}},
     };
     for (const Side &s : sides) {
         const QString table = QLatin1String(s.table);
@@ -783,16 +783,20 @@ void GsakReader::readAttributes(const QByteArray &key, GsakCache &cache)
 
 void GsakReader::readImages(const QByteArray &key, GsakCache &cache)
 {
-    // The link first: it holds no blank, so the line reads back whatever the rest says.
+    // The link first: it holds no blank, so the line reads back whatever the rest says; the description
+    // (on one line) after a tab, which neither the name nor the description then holds.
     const auto line = [this](Cursor &c, int first) {
-        return (text(c, first).trimmed() + QLatin1Char(' ') + text(c, first + 1).simplified()).trimmed();
+        const QString description = text(c, first + 2).simplified();
+        return (text(c, first).trimmed() + QLatin1Char(' ') + text(c, first + 1).simplified()).trimmed()
+               + (description.isEmpty() ? QString() : QLatin1Char('\t') + description);
     };
     if (m_cacheImages)
         for (bool at = m_cacheImages->seek(key); at && m_cacheImages->key == key; at = m_cacheImages->step())
             cache.cacheImages << line(*m_cacheImages, 1);
+    // The log's id before the link.
     if (m_logImages)
         for (bool at = m_logImages->seek(key); at && m_logImages->key == key; at = m_logImages->step())
-            cache.logImages << line(*m_logImages, 1);
+            cache.logImages << text(*m_logImages, 1).trimmed() + QLatin1Char(' ') + line(*m_logImages, 2);
 }
 
 int GsakReader::percent() const

@@ -111,20 +111,28 @@ std::vector<Image> fromHtml(const QString &html, Place place, const QString &log
 
 std::vector<Image> fromKeptRows(const QString &cacheImages, const QString &logImages)
 {
+    // A row's line and its description (after a tab).
+    const auto split = [](const QString &line) {
+        const int tab = line.indexOf(QLatin1Char('\t'));
+        return std::make_pair(tab < 0 ? line.trimmed() : line.left(tab).trimmed(),
+                              tab < 0 ? QString() : line.mid(tab + 1).simplified());
+    };
     std::vector<Image> out;
     for (const QString &line : cacheImages.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-        const QString l = line.trimmed();
+        const auto [l, description] = split(line);
         const int blank = l.indexOf(QLatin1Char(' '));
         Image image;
         image.address = usable(blank < 0 ? l : l.left(blank));
         if (image.address.isEmpty())
             continue;
         image.caption = blank < 0 ? QString() : l.mid(blank + 1).trimmed();
+        image.description = description;
         image.place = Place::ImageList;
-        image.spoiler = marksSpoiler(image.caption);
+        image.spoiler = marksSpoiler(image.caption) || marksSpoiler(description);
         out.push_back(image);
     }
-    for (const QString &line : logImages.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+    for (const QString &row : logImages.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const auto [line, description] = split(row);
         const QStringList parts = line.simplified().split(QLatin1Char(' '));
         // "logid link [caption]"; a line of a link alone is taken too.
         int at = 0;
@@ -138,7 +146,8 @@ std::vector<Image> fromKeptRows(const QString &cacheImages, const QString &logIm
         if (image.address.isEmpty())
             continue;
         image.caption = parts.mid(at + 1).join(QLatin1Char(' '));
-        image.spoiler = marksSpoiler(image.caption);
+        image.description = description;
+        image.spoiler = marksSpoiler(image.caption) || marksSpoiler(description);
         out.push_back(image);
     }
     return out;
@@ -203,6 +212,8 @@ std::vector<Image> gathered(const Sources &sources, const std::function<bool(con
             first.spoiler = first.spoiler || i.spoiler;
             if (first.caption.isEmpty())
                 first.caption = i.caption;
+            if (first.description.isEmpty())
+                first.description = i.description;
             continue;
         }
         at.insert(i.address, out.size());

@@ -26,6 +26,7 @@ enum class Place {
 struct Image {
     QString address;   // http(s)://... or file:///...
     QString caption;   // the listing's words for it (alt, title, the row's name); may be empty
+    QString description;   // what a GSAK image row says of it beside its name; may be empty
     Place place = Place::Description;
     bool spoiler = false;   // the listing marks it a spoiler
     QString logId;          // the log it stands in (Place::Log), when known
@@ -33,8 +34,8 @@ struct Image {
     bool isFile() const;    // a file:/// address (a file of this machine)
     bool operator==(const Image &o) const
     {
-        return address == o.address && caption == o.caption && place == o.place && spoiler == o.spoiler
-            && logId == o.logId;
+        return address == o.address && caption == o.caption && description == o.description && place == o.place
+            && spoiler == o.spoiler && logId == o.logId;
     }
 };
 
@@ -47,7 +48,8 @@ bool marksSpoiler(const QString &words);
 // file:) are left out: a listing names images of the web, never this machine's files.
 std::vector<Image> fromHtml(const QString &html, Place place, const QString &logId = QString());
 // The image rows a GSAK library kept: cache images one a line "link caption",
-// log images one a line "logid link [caption]".
+// log images one a line "logid link [caption]"; either with its description
+// after a tab. A description that marks a spoiler marks the image one.
 std::vector<Image> fromKeptRows(const QString &cacheImages, const QString &logImages);
 // The file:/// links of the user's note that name an image file (by its
 // ending) that `exists` says is on this machine.

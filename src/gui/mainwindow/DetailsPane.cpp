@@ -218,7 +218,10 @@ void DetailsPane::readImages(const QString &code)
         if (s.image.place == ListingImages::Place::Note && !s.keptFile.isEmpty())
             m_noteImages.emplace_back(s.image.address, s.image.caption);
         else if (s.image.place == ListingImages::Place::Log && !s.image.logId.isEmpty())
-            m_logImages[s.image.logId].emplace_back(s.image.address, s.image.caption);
+            m_logImages[s.image.logId].emplace_back(
+                s.image.address, s.image.description.isEmpty() || s.image.caption.isEmpty()
+                                     ? s.image.caption + s.image.description
+                                     : s.image.caption + QStringLiteral(": ") + s.image.description);
     }
 }
 
@@ -341,14 +344,19 @@ QString DetailsPane::userColumnsHtml(const std::vector<UserColumns::Entry> &entr
 }
 
 // A picture of the pane, as ListingHtml writes those of a description: the picture (its placeholder until it
-// is shown), a click opening it, its caption below it.
-static QString pictureHtml(const QString &address, const QString &caption, std::vector<ListingHtml::Picture> &pictures)
+// is shown), a click opening it, its caption below it and what the library says of it (a GSAK image's
+// description) below that.
+static QString pictureHtml(const QString &address, const QString &caption, std::vector<ListingHtml::Picture> &pictures,
+                           const QString &description = QString())
 {
     const QString reference = PanePictures::url(int(pictures.size())).toString();
     pictures.push_back({address, caption});
+    const QString title = description.isEmpty() ? caption : caption + QStringLiteral(": ") + description;
     return QStringLiteral("<a href=\"") + reference + QStringLiteral("\"><img src=\"") + reference + QStringLiteral("\" title=\"")
-           + caption.toHtmlEscaped() + QStringLiteral("\"/></a><br/>")
-           + (caption.isEmpty() ? QString() : QStringLiteral("<span style=\"color: gray\">") + caption.toHtmlEscaped() + QStringLiteral("</span><br/>"));
+           + title.toHtmlEscaped() + QStringLiteral("\"/></a><br/>")
+           + (caption.isEmpty() ? QString() : QStringLiteral("<span style=\"color: gray\">") + caption.toHtmlEscaped() + QStringLiteral("</span><br/>"))
+           + (description.isEmpty() ? QString()
+                                    : QStringLiteral("<i style=\"color: gray\">") + description.toHtmlEscaped() + QStringLiteral("</i><br/>"));
 }
 
 // The lock and the images the library keeps of the cache, paragraphs; empty when it has neither.
@@ -372,10 +380,11 @@ static QString keptHtml(const ShowCommands::Details &d, std::vector<ListingHtml:
     for (const ShowCommands::Image &image : d.images.rows) {
         const QString text = image.name.isEmpty() ? image.link : image.name;
         if (int(pictures.size()) < kMostPictures && (PanePictures::fetchable(image.link) || !shown.keptFileOf(image.link).isEmpty()))
-            html += pictureHtml(image.link, text, pictures);
+            html += pictureHtml(image.link, text, pictures, image.description);
         else   // an address no fetch reaches (a script) stays text
             html += text.toHtmlEscaped() + (image.name.isEmpty() ? QString() : QStringLiteral(" (") + image.link.toHtmlEscaped() + QLatin1Char(')'))
-                    + QStringLiteral("<br/>");
+                    + QStringLiteral("<br/>")
+                    + (image.description.isEmpty() ? QString() : QStringLiteral("<i>") + image.description.toHtmlEscaped() + QStringLiteral("</i><br/>"));
     }
     // The files of this computer the note links to (GSAK's GrabImages), those that are here.
     for (const auto &[address, caption] : noteImages)

@@ -137,11 +137,12 @@ TEST_F(DetailsPaneTest, TheNoteTheWaypointsAndTheDescriptionAsWrittenAreShown)
 // A locked cache says so at the head of its details, and the images the
 // library keeps of it (a GSAK database's CacheImages) are shown: a web image
 // as a picture captioned by its name, a link of another kind (a script, a
-// file this computer does not have) as its text. None opens in the browser.
+// file this computer does not have) as its text, each with its description
+// below when the row has one. None opens in the browser.
 TEST_F(DetailsPaneTest, ALockedCacheIsMarkedAndItsImagesAreListedByName)
 {
     auto update = tvDatabase::db->prepare("update waypoints set locked='1', cacheimages=? where gcid='GC2'");
-    update->bindText(1, "https://img.example.com/a.jpg the <b>view</b>\njavascript:alert(1) a script\n"
+    update->bindText(1, "https://img.example.com/a.jpg the <b>view</b>\tfrom the <i>bridge</i>\njavascript:alert(1) a script\tnot run\n"
                         "file:///home/ann/spoiler.jpg");
     ASSERT_TRUE(update->exec());
     update.reset();
@@ -149,12 +150,12 @@ TEST_F(DetailsPaneTest, ALockedCacheIsMarkedAndItsImagesAreListedByName)
     showCache(QStringLiteral("GC2"));
     const QString text = w->txtDescription->toPlainText();
     EXPECT_TRUE(text.startsWith("Plain\nLocked: a refresh leaves this cache as it is.\n")) << text.toStdString();
-    EXPECT_TRUE(text.contains(QStringLiteral("Images:\n\uFFFC\nthe <b>view</b>\na script (javascript:alert(1))\n"
-                                             "file:///home/ann/spoiler.jpg")))
+    EXPECT_TRUE(text.contains(QStringLiteral("Images:\n\uFFFC\nthe <b>view</b>\nfrom the <i>bridge</i>\n"
+                                             "a script (javascript:alert(1))\nnot run\nfile:///home/ann/spoiler.jpg")))
         << text.toStdString();
     const std::vector<ShownPicture> pictures = shownPictures(w->txtDescription->document(), "tvpicture:");
     ASSERT_EQ(pictures.size(), 1u);
-    EXPECT_EQ(pictures[0].toolTip, "the <b>view</b>");
+    EXPECT_EQ(pictures[0].toolTip, "the <b>view</b>: from the <i>bridge</i>");
     clickOn(QStringLiteral("view"));
     clickOn(QStringLiteral("a script"));
     clickOn(QStringLiteral("spoiler"));
