@@ -15,6 +15,7 @@ struct ImageServer::Shared {
     QHash<QString, Route> routes;
     std::function<Route(const QString &path)> otherwise;
     QHash<QString, int> requests;
+    QHash<QString, int> at;   // by the address the connection came in at
     int total = 0;
     int open = 0, peak = 0;
     QHash<QString, int> openTo, peakTo;
@@ -92,6 +93,7 @@ private:
                 }
             }
             m_shared->requests[path] += 1;
+            m_shared->at[m_socket->localAddress().toString()] += 1;
             m_shared->total += 1;
             if (m_shared->routes.contains(path))
                 route = m_shared->routes.value(path);
@@ -275,6 +277,12 @@ int ImageServer::requests() const
 {
     QMutexLocker lock(&m_shared->mutex);
     return m_shared->total;
+}
+
+int ImageServer::requestsAt(const QString &address) const
+{
+    QMutexLocker lock(&m_shared->mutex);
+    return m_shared->at.value(address);
 }
 
 int ImageServer::peakConnections() const

@@ -48,6 +48,8 @@ public:
     // Requests of the path so far, of all paths.
     int requests(const QString &path) const;
     int requests() const;
+    // Requests that came in at an address of this machine ("127.0.0.2"): where the client connected to.
+    int requestsAt(const QString &address) const;
     // The most connections open at once, in all and to one Host.
     int peakConnections() const;
     int peakConnectionsTo(const QString &host) const;

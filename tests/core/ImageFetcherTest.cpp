@@ -164,6 +164,39 @@ TEST(ImageFetcher, AddressesOfThisMachineAndPrivateNetworksAreRefusedByDefault)
     EXPECT_FALSE(ImageFetcher::isPrivate(QHostAddress("2606:2800:220:1::1")));
 }
 
+// A name is looked up once, checked, and reached at the address checked: a
+// name that answers otherwise when the connection is made (DNS rebinding)
+// leads nowhere else. The tests' lookup says where "localhost" is.
+TEST(ImageFetcher, AHostIsReachedAtTheAddressItWasCheckedAt)
+{
+    ImageServer server(true);
+    server.image("/a.png", TestImages::png(4, 4));
+    const QString address = server.url("/a.png", "localhost");
+    const struct {
+        const char *lookedUp;
+        bool allowPrivate;
+        bool ok;
+    } cases[] = {
+        {"127.0.0.2", true, true},       // reached there, its certificate checked for the name
+        {"203.0.113.7", false, false},   // checked as public: never the machine's own server
+    };
+    for (const auto &c : cases) {
+        const int before = server.requests();
+        ImageFetcher::Options o = local();
+        o.allowPrivateAddresses = c.allowPrivate;
+        o.timeoutMs = 3000;
+        o.resolve = [&c](const QString &host) {
+            return host == QLatin1String("localhost") ? QList<QHostAddress>{QHostAddress(QLatin1String(c.lookedUp))}
+                                                      : QList<QHostAddress>();
+        };
+        const ImageFetcher::Result r = fetchAll({address}, o).value(address);
+        EXPECT_EQ(r.ok, c.ok) << c.lookedUp << ": " << r.why.toStdString();
+        EXPECT_EQ(server.requestsAt(QLatin1String(c.lookedUp)), c.ok ? 1 : 0) << c.lookedUp;
+        EXPECT_EQ(server.requests() - before, c.ok ? 1 : 0) << c.lookedUp << ": not at what the system says of the name";
+    }
+    EXPECT_EQ(server.requestsAt(QLatin1String("127.0.0.1")), 0);
+}
+
 TEST(ImageFetcher, AtMostFourConnectionsAndTwoToAHost)
 {
     ImageServer server;

@@ -213,13 +213,9 @@ void ImageFetcher::begin(const QString &address, const QUrl &url, int redirects,
     });
     run->timer.start(m_options.timeoutMs);
 
-    if (m_options.allowPrivateAddresses) {
-        request(run);
-        return;
-    }
     const QHostAddress literal(run->host);
     if (!literal.isNull()) {
-        if (isPrivate(literal)) {
+        if (!m_options.allowPrivateAddresses && isPrivate(literal)) {
             Result r;
             r.address = address;
             r.why = tr("%1 lies in a private network").arg(run->host);
@@ -232,29 +228,62 @@ void ImageFetcher::begin(const QString &address, const QUrl &url, int redirects,
         }
         return;
     }
+    const quint64 generation = m_generation;
+    if (m_options.resolve) {
+        const QList<QHostAddress> addresses = m_options.resolve(run->host);
+        QTimer::singleShot(0, this, [this, run, addresses, generation] {
+            if (generation == m_generation)
+                lookedUp(run, addresses);
+        });
+        return;
+    }
     QHostInfo::lookupHost(run->host, this, [this, run](const QHostInfo &info) {
-        if (run->done)
-            return;
-        Result r;
-        r.address = run->address;
-        if (info.error() != QHostInfo::NoError || info.addresses().isEmpty()) {
-            r.why = tr("the host %1 is not known").arg(run->host);
-            finish(run, r);
-            return;
-        }
-        for (const QHostAddress &a : info.addresses())
-            if (isPrivate(a)) {
-                r.why = tr("%1 lies in a private network (%2)").arg(run->host, a.toString());
-                finish(run, r);
-                return;
-            }
-        request(run);
+        lookedUp(run, info.error() == QHostInfo::NoError ? info.addresses() : QList<QHostAddress>());
     });
 }
 
-void ImageFetcher::request(std::shared_ptr<Running> run)
+void ImageFetcher::lookedUp(const std::shared_ptr<Running> &run, const QList<QHostAddress> &addresses)
+{
+    if (run->done)
+        return;
+    Result r;
+    r.address = run->address;
+    if (addresses.isEmpty()) {
+        r.why = tr("the host %1 is not known").arg(run->host);
+        finish(run, r);
+        return;
+    }
+    for (const QHostAddress &a : addresses)
+        if (!m_options.allowPrivateAddresses && isPrivate(a)) {
+            r.why = tr("%1 lies in a private network (%2)").arg(run->host, a.toString());
+            finish(run, r);
+            return;
+        }
+    // Reached at an address checked here, never at what the name answers Qt's own lookup later.
+    QHostAddress at = addresses.first();
+    for (const QHostAddress &a : addresses)
+        if (a.protocol() == QAbstractSocket::IPv4Protocol) {
+            at = a;
+            break;
+        }
+    request(run, at);
+}
+
+void ImageFetcher::request(std::shared_ptr<Running> run, const QHostAddress &at)
 {
     QNetworkRequest req(run->url);
+    if (!at.isNull()) {
+        // The connection goes to the checked address; the name goes along as the Host the server answers
+        // for and as the name its certificate must bear (and is said in the TLS greeting). HTTP/2 would
+        // take the authority from the address, so the request stays HTTP/1.1.
+        QUrl pinned = run->url;
+        pinned.setHost(at.toString());
+        req.setUrl(pinned);
+        const QByteArray host = QUrl::toAce(run->host);
+        req.setRawHeader("Host", run->url.port() >= 0 ? host + ':' + QByteArray::number(run->url.port()) : host);
+        req.setPeerVerifyName(run->host);
+        req.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+    }
     req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     req.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
     req.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QHostAddress>
 #include <QList>
 #include <QObject>
 #include <QSslCertificate>
@@ -31,7 +32,11 @@ class QTimer;
 //     most `mostRedirects` times (a loop ends);
 //   - file:, data: and any other scheme are refused, and so is a host whose
 //     addresses (as looked up, not as written) lie in a private, loopback,
-//     link-local or unspecified range, unless `allowPrivateAddresses`.
+//     link-local or unspecified range, unless `allowPrivateAddresses`;
+//   - a host named is reached at the address that was looked up and checked
+//     (its name goes along as the Host and as the name its certificate must
+//     bear), so a name that answers otherwise a moment later (DNS rebinding)
+//     cannot lead the request into the private network.
 class ImageFetcher : public QObject {
     Q_OBJECT
 public:
@@ -44,6 +49,8 @@ public:
         qint64 mostPixels = ImageCheck::kMostPixels;
         // Lets addresses of this machine and of private networks through (the tests' server on 127.0.0.1).
         bool allowPrivateAddresses = false;
+        // Looks a host's name up (empty: the system's resolver; the tests hand their own). No address: not known.
+        std::function<QList<QHostAddress>(const QString &host)> resolve;
         // Certificates trusted beside the system's (the tests' own server).
         QList<QSslCertificate> trusted;
         // The longest a host asking for rest is given (Retry-After is taken up to this).
@@ -80,7 +87,10 @@ private:
     struct Running;
     void pump();
     void begin(const QString &address, const QUrl &url, int redirects, int tries);
-    void request(std::shared_ptr<Running> run);
+    // The request of `run`, to `at` when that is given (the address its host was checked at).
+    void request(std::shared_ptr<Running> run, const QHostAddress &at = QHostAddress());
+    // The host's addresses looked up: refused, or requested at the one chosen.
+    void lookedUp(const std::shared_ptr<Running> &run, const QList<QHostAddress> &addresses);
     void finish(const std::shared_ptr<Running> &run, Result result);
     void replied(const std::shared_ptr<Running> &run);
     QString refusedScheme(const QUrl &url) const;
