@@ -324,23 +324,25 @@ TEST(CacheListStore, TheLongTextsLieInAFileAndASearchThroughThemFindsWhatItFound
 
     struct Case {
         const char *text;
-        std::vector<quint32> rows;   // empty: as many as SQLite finds (words of every kind of column)
+        bool known;                  // the rows are known (else as many as SQLite finds, in every kind of column)
+        std::vector<quint32> rows;
     };
     const Case cases[] = {
-        {"lighthouse", {7, 9, 3998}},   // in the long descriptions (and a name)
-        {"keeper's d", {7}},            // in a long description alone
-        {"harbour w", {8}},             // in a short description alone
-        {"harbour", {8, 9}},
-        {"lantern", {}},                // nowhere
-        {"oak", {}},                    // everywhere
-        {"bridge caf\u00e9", {}},
+        {"lighthouse", true, {7, 9, 3998}},   // in the long descriptions (and a name)
+        {"keeper's d", true, {7}},            // in a long description alone
+        {"harbour w", true, {8}},             // in a short description alone
+        {"harbour", true, {8, 9}},
+        {"lantern", true, {}},                // nowhere
+        {"oak", false, {}},                   // everywhere
+        {"bridge caf\u00e9", false, {}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
         const QString text = QString::fromUtf8(c.text);
         const std::vector<quint32> expected = spilled.sqlMatch(text);
-        if (!c.rows.empty() || QByteArray(c.text) == "lantern")
+        if (c.known) {
             EXPECT_EQ(expected, c.rows);
+        }
         EXPECT_EQ(spilled.store.match(text), expected);
         EXPECT_EQ(inMemory.store.match(text), expected);
         EXPECT_EQ(given.store.match(text), expected);
