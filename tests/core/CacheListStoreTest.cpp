@@ -10,7 +10,10 @@
 
 #include <sqlite3.h>
 
+#include <sys/resource.h>
+
 #include <algorithm>
+#include <csignal>
 #include <thread>
 
 #include "core/database/CacheListStore.h"
@@ -353,4 +356,31 @@ TEST(CacheListStore, TheLongTextsLieInAFileAndASearchThroughThemFindsWhatItFound
         for (int c = 0; c < kColumns.size(); ++c)
             ASSERT_EQ(spilled.store.cell(i, c).toByteArray(), rows[i][size_t(c)]) << i << " " << c;
     spilled.store.forEachCell(5, [&](quint32 row, QByteArrayView text) { ASSERT_EQ(text.toByteArray(), rows[row][5]); });
+}
+
+TEST(CacheListStore, LongTextsTheFileCannotTakeStayInMemory)
+{
+    // The spill file may fill its disk halfway: here the files of the process
+    // may not grow beyond a few blocks while the store is filled (the signal
+    // of that is ignored, so the write fails). The blocks written stay in the
+    // file, the rest in memory, and every cell and search is as before.
+    const std::vector<std::vector<QByteArray>> rows = manyRows(4000);
+    rlimit was{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &was), 0);
+    const auto signalWas = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = was;
+    small.rlim_cur = 256 * 1024;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const auto partly = std::make_unique<Rows>(rows);
+    setrlimit(RLIMIT_FSIZE, &was);
+    std::signal(SIGXFSZ, signalWas);
+    const Rows whole(rows);
+
+    EXPECT_GT(partly->store.spilledBytes(), 0u);
+    EXPECT_LT(partly->store.spilledBytes(), whole.store.spilledBytes());
+    for (quint32 i = 0; i < partly->store.size(); ++i)
+        for (int c = 0; c < kColumns.size(); ++c)
+            ASSERT_EQ(partly->store.cell(i, c).toByteArray(), rows[i][size_t(c)]) << i << " " << c;
+    for (const QString text : {"oak tree", "caf\u00e9 x", "zzz"})
+        EXPECT_EQ(partly->store.match(text), whole.sqlMatch(text)) << text.toStdString();
 }
