@@ -113,23 +113,73 @@ void CacheListFirstRows::mergeByRowid(std::vector<std::unique_ptr<CacheListFirst
         if (part && part->size() > 0)
             at.emplace_back(part.get(), 0u);
     const bool texts_ = merged.m_textColumn >= 0;
+    const auto take = [&merged, texts_](CacheListFirstRows &p, quint32 r) {
+        const char flags = p.m_flags[r];
+        merged.append(p.m_rowids[r], p.code(r), p.m_latitude[r], p.m_longitude[r], (flags & kCorrected) != 0,
+                      texts_ && p.hasTexts() ? p.text(r) : QByteArrayView(), (flags & kUnavailable) != 0,
+                      (flags & kArchived) != 0);
+    };
+    // Row numbers lie close together in most libraries: each number's part is
+    // marked at its place in the span of them, and the span walked once takes
+    // every part's rows in turn, without comparing the parts' first rows.
+    if (!at.empty() && at.size() < 256) {
+        qint64 low = at.front().first->m_rowids.front(), high = at.front().first->m_rowids.back();
+        for (const auto &[part, row] : at) {
+            low = std::min(low, part->m_rowids.front());
+            high = std::max(high, part->m_rowids.back());
+        }
+        const qint64 span = high - low + 1;
+        if (span <= qint64(rows) * 4 + 4096) {
+            std::vector<quint8> partAt(std::size_t(span), 0);   // the part + 1 of each row number, 0 for none
+            std::size_t marked = 0;
+            for (std::size_t i = 0; i < at.size(); ++i)
+                for (const qint64 rowid : at[i].first->m_rowids) {
+                    quint8 &mark = partAt[std::size_t(rowid - low)];
+                    marked += mark == 0 ? 1 : 0;
+                    mark = quint8(i + 1);
+                }
+            // A row number in two parts (never from the reader) is merged below.
+            if (marked == rows) {
+                for (const quint8 mark : partAt)
+                    if (mark != 0)
+                        take(*at[mark - 1u].first, at[mark - 1u].second++);
+                at.clear();
+            }
+        }
+    }
     while (!at.empty()) {
         std::size_t least = 0;
         for (std::size_t i = 1; i < at.size(); ++i)
             if (at[i].first->m_rowids[at[i].second] < at[least].first->m_rowids[at[least].second])
                 least = i;
         CacheListFirstRows &p = *at[least].first;
-        const quint32 r = at[least].second;
-        const char flags = p.m_flags[r];
-        merged.append(p.m_rowids[r], p.code(r), p.m_latitude[r], p.m_longitude[r], (flags & kCorrected) != 0,
-                      texts_ && p.hasTexts() ? p.text(r) : QByteArrayView(), (flags & kUnavailable) != 0,
-                      (flags & kArchived) != 0);
+        take(p, at[least].second);
         if (++at[least].second == p.size())
             at.erase(at.begin() + std::ptrdiff_t(least));
     }
     for (std::unique_ptr<CacheListFirstRows> &part : parts)
         part.reset();
     *this = std::move(merged);
+}
+
+void CacheListFirstRows::joinInOrder(std::vector<std::unique_ptr<CacheListFirstRows>> &parts)
+{
+    std::size_t rows = 0, codes = 0, texts = 0;
+    for (const std::unique_ptr<CacheListFirstRows> &part : parts) {
+        rows += part ? part->size() : 0;
+        codes += part ? part->codeBytes() : 0;
+        texts += part ? part->textBytes() : 0;
+    }
+    CacheListFirstRows joined;
+    joined.setTextColumn(m_textColumn);
+    joined.reserve(rows, codes, texts);
+    for (std::unique_ptr<CacheListFirstRows> &part : parts) {
+        if (part)
+            joined.absorb(std::move(*part));
+        part.reset();
+    }
+    joined.setTextColumn(m_textColumn);
+    *this = std::move(joined);
 }
 
 quint32 CacheListFirstRows::seekRowid(qint64 rowid, quint32 from) const
