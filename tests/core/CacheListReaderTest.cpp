@@ -8,11 +8,6 @@
 
 #include <sqlite3.h>
 
-#include <fcntl.h>
-#include <linux/magic.h>
-#include <sys/statfs.h>
-#include <unistd.h>
-
 #include "CoreTest.h"
 #include "core/database/Columns.h"
 #include "core/database/CacheListFirstRows.h"
@@ -72,11 +67,10 @@ struct CacheListReaderTest : CoreLibraryTest {
         ASSERT_TRUE(lib().connection().commit());
     }
 
-    std::unique_ptr<CacheListReader> start(const QString &firstColumn = QStringLiteral("name"),
-                                           CacheListReader::IndexReading reading = CacheListReader::IndexReading::Chosen)
+    std::unique_ptr<CacheListReader> start(const QString &firstColumn = QStringLiteral("name"))
     {
         return CacheListReader::start(lib().connection(), CacheQueries::listStatement(lib(), "All", QString()), storeColumns(),
-                                      kLong, firstColumn, reading);
+                                      kLong, firstColumn);
     }
 
     // The rows the list statement gives, each as the texts of the store's
@@ -136,14 +130,10 @@ TEST_F(CacheListReaderTest, BothReadingsAreTheListStatementsRowsInItsOrder)
     fill(40000);
     const auto rows = statementRows();
     // The columns of the list's index are read from it (every row at once, its
-    // codes in another order than the rows'), by ranges of codes or of row
-    // numbers, any other from the table's rows.
-    using Reading = CacheListReader::IndexReading;
-    const std::pair<Reading, const char *> readings[] = {{Reading::Codes, "codes"}, {Reading::Rows, "row numbers"}};
-    for (const auto &[reading, readingName] : readings)
+    // codes in another order than the rows'), any other from the table's rows.
     for (const QString &firstColumn : {QString("name"), QString("latitude"), QString(), QString("type")}) {
-        SCOPED_TRACE(std::string(readingName) + " " + firstColumn.toStdString());
-        std::unique_ptr<CacheListReader> reader = start(firstColumn, reading);
+        SCOPED_TRACE(firstColumn.toStdString());
+        std::unique_ptr<CacheListReader> reader = start(firstColumn);
         ASSERT_NE(reader, nullptr);
         ASSERT_TRUE(reader->waitFirst(-1));
         std::shared_ptr<CacheListFirstRows> first = reader->takeFirst();
@@ -167,17 +157,14 @@ TEST_F(CacheListReaderTest, BothReadingsAreTheListStatementsRowsInItsOrder)
     // The state of disabled and archived caches comes from an index of them
     // alone; a library without it or without the list's index (opened
     // read-only from an older program) is read from the table's rows.
-    const auto readWhole = [&](const std::vector<std::vector<QByteArray>> &expected) {
-        for (const auto &[reading, readingName] : readings) {
-            SCOPED_TRACE(readingName);
-            std::unique_ptr<CacheListReader> reader = start(QStringLiteral("name"), reading);
-            ASSERT_NE(reader, nullptr);
-            ASSERT_TRUE(reader->wait(-1));
-            std::shared_ptr<CacheListFirstRows> first = reader->takeFirst();
-            std::shared_ptr<CacheListStore> store = reader->takeStore();
-            ASSERT_TRUE(first && store);
-            expectRows(*first, *store, expected, int(storeColumns().indexOf("name")));
-        }
+    const auto readWhole = [this](const std::vector<std::vector<QByteArray>> &expected) {
+        std::unique_ptr<CacheListReader> reader = start();
+        ASSERT_NE(reader, nullptr);
+        ASSERT_TRUE(reader->wait(-1));
+        std::shared_ptr<CacheListFirstRows> first = reader->takeFirst();
+        std::shared_ptr<CacheListStore> store = reader->takeStore();
+        ASSERT_TRUE(first && store);
+        expectRows(*first, *store, expected, int(storeColumns().indexOf("name")));
     };
     // The list's index is read in ranges of codes, one connection each: a
     // code many rows share (where a range may end), rows without a code or
@@ -193,9 +180,9 @@ TEST_F(CacheListReaderTest, BothReadingsAreTheListStatementsRowsInItsOrder)
     }
     ASSERT_TRUE(lib().connection().commit());
     readWhole(statementRows());
-    // Row numbers far apart (the parts are then merged by comparing them).
-    lib().connection().execute("insert into waypoints (rowid, waypointid, gcid, name, corrected) "
-                               "values (900000000000, 900000000000, 'GC0FAR', 'far', 0)");
+    // Row numbers far apart (the parts' rows are then merged by comparing their numbers).
+    lib().connection().execute("insert into waypoints (rowid, waypointid, gcid, name, corrected) values "
+                               "(50000000000, 50000000000, 'GC0FAR', 'far', 0), (900000000000, 900000000000, 'GCFAR', 'farther', 1)");
     ASSERT_TRUE(lib().connection().commit());
     readWhole(statementRows());
     lib().connection().execute("delete from waypoints where rowid > 50000 or rowid = 7");
@@ -235,10 +222,6 @@ TEST_F(CacheListReaderTest, TheListsIndexServesTheFirstReadingAndNoOtherStatemen
     EXPECT_EQ(plan("select rowid,gcid,latitude,longitude,corrected,'True','False',name from waypoints "
                    "indexed by waypoints_list where waypointid is not null and gcid >= ?1 and gcid < ?2"),
               "SEARCH waypoints USING COVERING INDEX waypoints_list (gcid>? AND gcid<?)");
-    // Or, each connection looks through the whole index for the rows of its row numbers.
-    EXPECT_EQ(plan("select rowid,gcid,latitude,longitude,corrected,'True','False',name from waypoints "
-                   "indexed by waypoints_list where waypointid is not null and rowid between ?1 and ?2"),
-              "SCAN waypoints USING COVERING INDEX waypoints_list");
     // The codes that split it are looked up by row number, not sought through an index of codes.
     EXPECT_EQ(plan("select gcid from waypoints not indexed where rowid >= ?1 limit 1"),
               "SEARCH waypoints USING INTEGER PRIMARY KEY (rowid>?)");
@@ -250,36 +233,6 @@ TEST_F(CacheListReaderTest, TheListsIndexServesTheFirstReadingAndNoOtherStatemen
         SCOPED_TRACE(other);
         EXPECT_FALSE(plan(other).contains("waypoints_list")) << plan(other).toStdString();
     }
-}
-
-TEST_F(CacheListReaderTest, TellsWhetherAFileLiesInMemory)
-{
-    // What the first reading's choice rests on: a file just written is in the
-    // system's cache, every page of it; one whose pages were dropped is read
-    // from the disk (where the file system drops them: not in memory only).
-    QByteArray pages(3 << 20, 'x');
-    const QString written = libraryFolder() + "/written.bin", dropped = libraryFolder() + "/dropped.bin",
-                  empty = libraryFolder() + "/empty.bin";
-    for (const QString &path : {written, dropped, empty}) {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        ASSERT_EQ(f.write(path == empty ? QByteArray() : pages), path == empty ? 0 : pages.size());
-    }
-    bool droppable = false;
-    {
-        const int fd = ::open(QFile::encodeName(dropped).constData(), O_RDONLY);
-        ASSERT_GE(fd, 0);
-        struct statfs fs {};
-        droppable = fsync(fd) == 0 && fstatfs(fd, &fs) == 0 && fs.f_type != TMPFS_MAGIC
-                    && posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED) == 0;
-        ::close(fd);
-    }
-    const struct {
-        QString path;
-        bool inMemory;
-    } cases[] = {{written, true}, {empty, true}, {libraryFolder() + "/missing.bin", false}, {dropped, !droppable}};
-    for (const auto &c : cases)
-        EXPECT_EQ(CacheListReader::fileInMemory(QFile::encodeName(c.path)), c.inMemory) << c.path.toStdString();
 }
 
 TEST_F(CacheListReaderTest, ReadsTheLibraryAsItWasWhenTheReadingBegan)

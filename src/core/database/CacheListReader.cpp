@@ -13,16 +13,11 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#ifdef __linux__
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#endif
-
 #include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <limits>
 #include <string_view>
 
 #ifdef __GLIBC__
@@ -45,8 +40,6 @@ const int kSamplesPerRange = 8;
 // A part's room is made for its span of row numbers, up to this many rows
 // (row numbers far apart would otherwise ask for room that is never used).
 const qint64 kRowsReservedAtMost = 1 << 20;
-// Whether the library's file lies in memory is told by this many of its pages, spread evenly.
-const qint64 kPagesLookedAt = 256;
 
 std::mutex g_liveMutex;
 std::vector<CacheListReader *> g_live;
@@ -133,11 +126,9 @@ struct CacheListReader::Connection {
     // the rows whose code lies in a range, in the index's order: each
     // connection reads its own part of the index. The ranges: from ?1 to
     // before ?2, from ?1 on, before ?1, no code, and every row. (Bounds are
-    // texts: the column's affinity would make a number one.) Or the rows of
-    // a range of row numbers, from ?1 to ?2, through the whole index. Null
-    // when the library lacks it, the first reading's column is not in it, or
-    // `states` is null.
-    enum Codes { Between, From, Below, NoCode, Every, RowNumbers, CodeRanges };
+    // texts: the column's affinity would make a number one.) Null when the
+    // library lacks it, the first reading's column is not in it, or `states` is null.
+    enum Codes { Between, From, Below, NoCode, Every, CodeRanges };
     sqlite3_stmt *byIndex[CodeRanges] = {};
     sqlite3_stmt *all = nullptr;     // the list statement's columns
     std::vector<int> fields;         // the column of `all` of each kept column
@@ -167,7 +158,7 @@ struct CacheListReader::Connection {
         }
         const QByteArray &firstOfRows = states ? firstSqlNoState : firstSql;
         static const char *const ranges[CodeRanges] = {"gcid >= ?1 and gcid < ?2", "gcid >= ?1", "gcid < ?1",
-                                                       "gcid is null", "1", "rowid between ?1 and ?2"};
+                                                       "gcid is null", "1"};
         for (int k = 0; states && !indexSql.isEmpty() && k < CodeRanges; ++k) {
             const QByteArray sql = indexSql + ranges[k];
             if (sqlite3_prepare_v3(db, sql.constData(), -1, SQLITE_PREPARE_PERSISTENT, &byIndex[k], nullptr) == SQLITE_OK)
@@ -202,7 +193,7 @@ struct CacheListReader::Connection {
 
 std::unique_ptr<CacheListReader> CacheListReader::start(SqlDatabase &main, const QString &statement,
                                                         const QStringList &columns, const QStringList &longColumns,
-                                                        const QString &firstColumn, IndexReading indexReading)
+                                                        const QString &firstColumn)
 {
     // Only the whole library, read in the order of its rows.
     static const QRegularExpression whole(QStringLiteral("^select [A-Za-z0-9_]+(,[A-Za-z0-9_]+)* from waypoints$"),
@@ -218,7 +209,6 @@ std::unique_ptr<CacheListReader> CacheListReader::start(SqlDatabase &main, const
     reader->m_columns = columns;
     reader->m_longColumns = longColumns;
     reader->m_firstColumn = firstColumnAt;
-    reader->m_indexReading = indexReading;
     reader->m_open = ReadConnections::open(main, std::min(kConnectionsAtMost, ReadConnections::processors()),
                                            kRowsPerConnection);
     if (!reader->m_open)
@@ -278,54 +268,14 @@ void CacheListReader::runOnConnections(void (CacheListReader::*read)(Connection 
         t.join();
 }
 
-bool CacheListReader::fileInMemory(const QByteArray &path)
-{
-#ifdef __linux__
-    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    struct stat st {};
-    const long page = sysconf(_SC_PAGESIZE);
-    bool resident = fstat(fd, &st) == 0 && page > 0;
-    const qint64 pages = resident ? (qint64(st.st_size) + page - 1) / page : 0;
-    void *const map = pages > 0 ? mmap(nullptr, std::size_t(st.st_size), PROT_READ, MAP_SHARED, fd, 0) : MAP_FAILED;
-    resident = resident && (pages == 0 || map != MAP_FAILED);
-    const qint64 looked = std::min(pages, kPagesLookedAt);
-    for (qint64 i = 0; resident && map != MAP_FAILED && i < looked; ++i) {
-        // The middle page of each of `looked` equal stretches; mincore only
-        // looks at the system's cache and reads nothing.
-        const qint64 at = (2 * i + 1) * pages / (2 * looked);
-        unsigned char in = 0;
-        resident = mincore(static_cast<char *>(map) + at * page, std::size_t(page), &in) == 0 && (in & 1) != 0;
-    }
-    if (map != MAP_FAILED)
-        munmap(map, std::size_t(st.st_size));
-    ::close(fd);
-    return resident;
-#else
-    Q_UNUSED(path);
-    return false;
-#endif
-}
-
 void CacheListReader::run()
 {
     std::shared_ptr<CacheListFirstRows> first;
     std::vector<RowState> states;
     // From the list's index, each connection reads the rows of a range of
     // codes (the index's order); the states of the few caches not available
-    // or archived are read once for all of them. Or, the library's file in
-    // memory, each connection reads its range of row numbers through the whole index.
-    if (m_connections.front()->byIndex[Connection::Every]) {
-        m_byRows = m_indexReading == IndexReading::Rows
-                   || (m_indexReading == IndexReading::Chosen
-                       && fileInMemory(QByteArray(sqlite3_db_filename(m_open->at(0), "main"))));
-        m_byCodes = !m_byRows;
-    }
-    const bool byCodes = m_byCodes;
-    // Through the whole index, one range of row numbers for each connection.
-    if (m_byRows)
-        m_firstRanges = m_open->ranges(int(m_connections.size()));
+    // or archived are read once for all of them.
+    const bool byCodes = m_connections.front()->byIndex[Connection::Every] != nullptr;
     if (byCodes)
         splitCodes(*m_connections.front());
     m_codeStates.clear();
@@ -337,7 +287,7 @@ void CacheListReader::run()
         first->setTextColumn(m_firstColumn);
         // The parts joined in the order of the rows' numbers, which is the statement's.
         if (byCodes)
-            first->mergeByRowid(m_firstParts);
+            mergeCodeParts(*first);
         else
             first->joinInOrder(m_firstParts);
         quint32 at = 0;
@@ -470,6 +420,30 @@ void CacheListReader::splitCodes(Connection &c)
     m_codeRanges.emplace_back(low, QByteArray());
 }
 
+void CacheListReader::mergeCodeParts(CacheListFirstRows &first)
+{
+    // Each connection's thread merges the rows of a range of row numbers
+    // from every part; the ranges are then joined in order, a copy of each
+    // block, as the ranges of row numbers read from the table are.
+    const std::vector<std::pair<qint64, qint64>> slices = m_open->ranges(int(m_connections.size()));
+    std::vector<std::unique_ptr<CacheListFirstRows>> merged(std::max<std::size_t>(slices.size(), 1));
+    const auto mergeSlice = [&](std::size_t i) {
+        merged[i] = std::make_unique<CacheListFirstRows>();
+        merged[i]->setTextColumn(m_firstColumn);
+        // The first and the last take every row number below and above the others.
+        merged[i]->appendMerged(m_firstParts, i == 0 ? std::numeric_limits<qint64>::min() : slices[i].first,
+                                i + 1 >= slices.size() ? std::numeric_limits<qint64>::max() : slices[i].second);
+    };
+    std::vector<std::thread> helpers;
+    for (std::size_t i = 1; i < merged.size(); ++i)
+        helpers.emplace_back(mergeSlice, i);
+    mergeSlice(0);
+    for (std::thread &t : helpers)
+        t.join();
+    m_firstParts.clear();
+    first.joinInOrder(merged);
+}
+
 void CacheListReader::readCodes(Connection &c, std::size_t r, CacheListFirstRows &part)
 {
     const auto &[low, high] = m_codeRanges[r];
@@ -501,8 +475,8 @@ void CacheListReader::readCodes(Connection &c, std::size_t r, CacheListFirstRows
 void CacheListReader::readFirst(Connection &c)
 {
     std::vector<RowState> states;
-    sqlite3_stmt *const stmt = m_byRows ? c.byIndex[Connection::RowNumbers] : c.first;
-    const bool byCodes = m_byCodes;
+    sqlite3_stmt *const stmt = c.first;
+    const bool byCodes = c.byIndex[Connection::Every] != nullptr;
     const std::size_t ranges = byCodes ? m_codeRanges.size() : m_firstRanges.size();
     // By codes, the states of the whole library are read as one more part, the first one taken.
     for (std::size_t task = m_nextRange++; task < ranges + (byCodes ? 1 : 0) && !m_stop; task = m_nextRange++) {
@@ -544,9 +518,6 @@ void CacheListReader::readFirst(Connection &c)
         sqlite3_reset(stmt);
         if (m_stop)
             return;
-        // The index gives them in the order of its columns.
-        if (m_byRows)
-            part->orderByRowid();
         m_firstParts[r] = std::move(part);
     }
 }

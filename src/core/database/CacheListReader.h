@@ -39,26 +39,9 @@ public:
     // library in another journal mode, changes pending on `main`, a statement
     // that does not compile (main then says why), a save by another program
     // meanwhile.
-    //
-    // Where the library has the list's index, the first reading reads it in
-    // one of two ways. Codes: each connection reads ranges of codes, its own
-    // part of the index, merged by row number at the end (the few caches not
-    // available or archived read once apart); every page of the index is read
-    // once, by one connection, and the connections wait for the disk side by
-    // side. Rows: each connection walks the whole index for the rows of its
-    // range of row numbers, joined in order at the end; the index's pages
-    // are read by every connection, which from memory costs less than the
-    // sampling, the state's reading and the merge of the other. Chosen: Rows
-    // when the library's file lies in memory (every page of it looked at is
-    // in the system's cache), Codes when it is read from the disk.
-    enum class IndexReading { Chosen, Codes, Rows };
     static std::unique_ptr<CacheListReader> start(SqlDatabase &main, const QString &statement,
                                                   const QStringList &columns, const QStringList &longColumns,
-                                                  const QString &firstColumn,
-                                                  IndexReading indexReading = IndexReading::Chosen);
-    // Whether every page looked at of the file at `path` is in the system's
-    // cache (pages spread evenly through it); false when that cannot be told.
-    static bool fileInMemory(const QByteArray &path);
+                                                  const QString &firstColumn);
 
     // Waits up to `ms` milliseconds (< 0: as long as it takes); true once the
     // first reading has ended (or the whole reading has, after a failure).
@@ -102,6 +85,8 @@ private:
     void readAll(Connection &c);
     // Runs `read` on the first `most` connections at once, each taking the next range until none is left.
     void runOnConnections(void (CacheListReader::*read)(Connection &), std::size_t most);
+    // The parts of the first reading from the list's index merged in the order of their row numbers.
+    void mergeCodeParts(CacheListFirstRows &first);
     void failed(Connection &c);
 
     QStringList m_columns;
@@ -118,9 +103,6 @@ private:
     std::vector<std::unique_ptr<CacheListStore>> m_parts;
     std::atomic<std::size_t> m_nextRange{0};
     std::atomic<bool> m_stop{false};
-    IndexReading m_indexReading = IndexReading::Chosen;
-    bool m_byCodes = false;   // the first reading reads the list's index by ranges of codes
-    bool m_byRows = false;    // ...or by ranges of row numbers, each connection through the whole index
 
     std::thread m_thread;
     mutable std::mutex m_mutex;
