@@ -180,6 +180,11 @@ TEST_F(CacheListReaderTest, BothReadingsAreTheListStatementsRowsInItsOrder)
     }
     ASSERT_TRUE(lib().connection().commit());
     readWhole(statementRows());
+    // Row numbers far apart (the parts' rows are then merged by comparing their numbers).
+    lib().connection().execute("insert into waypoints (rowid, waypointid, gcid, name, corrected) values "
+                               "(50000000000, 50000000000, 'GC0FAR', 'far', 0), (900000000000, 900000000000, 'GCFAR', 'farther', 1)");
+    ASSERT_TRUE(lib().connection().commit());
+    readWhole(statementRows());
     lib().connection().execute("delete from waypoints where rowid > 50000 or rowid = 7");
     ASSERT_TRUE(lib().connection().commit());
     lib().connection().execute("drop index waypoints_list");

@@ -3,6 +3,7 @@
 #include "core/database/CacheListStore.h"
 
 #include <algorithm>
+#include <limits>
 #include <numeric>
 
 void CacheListFirstRows::append(qint64 rowid, QByteArrayView code, double latitude, double longitude, bool corrected,
@@ -98,38 +99,109 @@ void CacheListFirstRows::orderByRowid()
 
 void CacheListFirstRows::mergeByRowid(std::vector<std::unique_ptr<CacheListFirstRows>> &parts)
 {
+    CacheListFirstRows merged;
+    merged.setTextColumn(m_textColumn);
+    merged.appendMerged(parts, std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max());
+    for (std::unique_ptr<CacheListFirstRows> &part : parts)
+        part.reset();
+    *this = std::move(merged);
+}
+
+void CacheListFirstRows::appendMerged(const std::vector<std::unique_ptr<CacheListFirstRows>> &parts, qint64 from,
+                                      qint64 to)
+{
+    // Each part's rows of these numbers: from `at` to before `end`.
+    struct Run {
+        const CacheListFirstRows *part;
+        quint32 at, end;
+    };
+    std::vector<Run> runs;
+    std::size_t rows = 0, codes = 0, texts = 0;
+    for (const std::unique_ptr<CacheListFirstRows> &part : parts) {
+        if (!part)
+            continue;
+        const auto &ids = part->m_rowids;
+        const auto at = quint32(std::lower_bound(ids.begin(), ids.end(), from) - ids.begin());
+        const auto end = quint32(std::upper_bound(ids.begin() + at, ids.end(), to) - ids.begin());
+        if (at == end)
+            continue;
+        runs.push_back({part.get(), at, end});
+        rows += end - at;
+        const auto bytesOf = [at, end](const std::vector<quint32> &ends) {
+            return ends.empty() ? 0 : std::size_t(ends[end - 1] - (at == 0 ? 0 : ends[at - 1]));
+        };
+        codes += bytesOf(part->m_codeEnds);
+        texts += part->hasTexts() ? bytesOf(part->m_textEnds) : 0;
+    }
+    reserve(size() + rows, codeBytes() + codes, textBytes() + texts);
+    const bool texts_ = m_textColumn >= 0;
+    const auto take = [this, texts_](const CacheListFirstRows &p, quint32 r) {
+        const char flags = p.m_flags[r];
+        append(p.m_rowids[r], p.code(r), p.m_latitude[r], p.m_longitude[r], (flags & kCorrected) != 0,
+               texts_ && p.hasTexts() ? p.text(r) : QByteArrayView(), (flags & kUnavailable) != 0,
+               (flags & kArchived) != 0);
+    };
+    // Row numbers lie close together in most libraries: each number's part is
+    // marked at its place in the span of them, and the span walked once takes
+    // every part's rows in turn, without comparing the parts' first rows.
+    if (!runs.empty() && runs.size() < 256) {
+        qint64 low = std::numeric_limits<qint64>::max(), high = std::numeric_limits<qint64>::min();
+        for (const Run &run : runs) {
+            low = std::min(low, run.part->m_rowids[run.at]);
+            high = std::max(high, run.part->m_rowids[run.end - 1]);
+        }
+        const quint64 span = quint64(high) - quint64(low) + 1;
+        if (span <= quint64(rows) * 4 + 4096) {
+            std::vector<quint8> partAt(std::size_t(span), 0);   // the run + 1 of each row number, 0 for none
+            std::size_t marked = 0;
+            for (std::size_t i = 0; i < runs.size(); ++i)
+                for (quint32 r = runs[i].at; r < runs[i].end; ++r) {
+                    quint8 &mark = partAt[std::size_t(quint64(runs[i].part->m_rowids[r]) - quint64(low))];
+                    marked += mark == 0 ? 1 : 0;
+                    mark = quint8(i + 1);
+                }
+            // A row number in two parts (never from the reader) is merged below.
+            if (marked == rows) {
+                for (const quint8 mark : partAt)
+                    if (mark != 0) {
+                        Run &run = runs[mark - 1u];
+                        take(*run.part, run.at++);
+                    }
+                return;
+            }
+        }
+    }
+    // The parts are few: the next row is the least of their first rows not yet taken.
+    while (!runs.empty()) {
+        std::size_t least = 0;
+        for (std::size_t i = 1; i < runs.size(); ++i)
+            if (runs[i].part->m_rowids[runs[i].at] < runs[least].part->m_rowids[runs[least].at])
+                least = i;
+        Run &run = runs[least];
+        take(*run.part, run.at);
+        if (++run.at == run.end)
+            runs.erase(runs.begin() + std::ptrdiff_t(least));
+    }
+}
+
+void CacheListFirstRows::joinInOrder(std::vector<std::unique_ptr<CacheListFirstRows>> &parts)
+{
     std::size_t rows = 0, codes = 0, texts = 0;
     for (const std::unique_ptr<CacheListFirstRows> &part : parts) {
         rows += part ? part->size() : 0;
         codes += part ? part->codeBytes() : 0;
         texts += part ? part->textBytes() : 0;
     }
-    CacheListFirstRows merged;
-    merged.setTextColumn(m_textColumn);
-    merged.reserve(rows, codes, texts);
-    // The parts are few: the next row is the least of their first rows not yet taken.
-    std::vector<std::pair<CacheListFirstRows *, quint32>> at;
-    for (const std::unique_ptr<CacheListFirstRows> &part : parts)
-        if (part && part->size() > 0)
-            at.emplace_back(part.get(), 0u);
-    const bool texts_ = merged.m_textColumn >= 0;
-    while (!at.empty()) {
-        std::size_t least = 0;
-        for (std::size_t i = 1; i < at.size(); ++i)
-            if (at[i].first->m_rowids[at[i].second] < at[least].first->m_rowids[at[least].second])
-                least = i;
-        CacheListFirstRows &p = *at[least].first;
-        const quint32 r = at[least].second;
-        const char flags = p.m_flags[r];
-        merged.append(p.m_rowids[r], p.code(r), p.m_latitude[r], p.m_longitude[r], (flags & kCorrected) != 0,
-                      texts_ && p.hasTexts() ? p.text(r) : QByteArrayView(), (flags & kUnavailable) != 0,
-                      (flags & kArchived) != 0);
-        if (++at[least].second == p.size())
-            at.erase(at.begin() + std::ptrdiff_t(least));
-    }
-    for (std::unique_ptr<CacheListFirstRows> &part : parts)
+    CacheListFirstRows joined;
+    joined.setTextColumn(m_textColumn);
+    joined.reserve(rows, codes, texts);
+    for (std::unique_ptr<CacheListFirstRows> &part : parts) {
+        if (part)
+            joined.absorb(std::move(*part));
         part.reset();
-    *this = std::move(merged);
+    }
+    joined.setTextColumn(m_textColumn);
+    *this = std::move(joined);
 }
 
 quint32 CacheListFirstRows::seekRowid(qint64 rowid, quint32 from) const

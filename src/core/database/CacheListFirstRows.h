@@ -46,6 +46,11 @@ public:
     // The rows of every part (each in the order of its row numbers) in the
     // order of their row numbers, in place of these; the parts are left empty.
     void mergeByRowid(std::vector<std::unique_ptr<CacheListFirstRows>> &parts);
+    // The rows of every part (each in the order of its row numbers) whose
+    // numbers lie in from..to, behind these in the order of their numbers.
+    void appendMerged(const std::vector<std::unique_ptr<CacheListFirstRows>> &parts, qint64 from, qint64 to);
+    // The rows of every part, one after the other, in place of these; the parts are left empty.
+    void joinInOrder(std::vector<std::unique_ptr<CacheListFirstRows>> &parts);
     // The first row of this row number at or after `from` (size() when none),
     // for a walk through rows in the order of their numbers.
     quint32 seekRowid(qint64 rowid, quint32 from) const;

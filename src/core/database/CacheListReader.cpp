@@ -17,6 +17,7 @@
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <limits>
 #include <string_view>
 
 #ifdef __GLIBC__
@@ -36,6 +37,9 @@ const unsigned kSecondConnectionsAtMost = 4;
 const int kRangesPerConnection = 4;
 // The codes that split the list's index into ranges are taken from this many rows a range.
 const int kSamplesPerRange = 8;
+// A part's room is made for its span of row numbers, up to this many rows
+// (row numbers far apart would otherwise ask for room that is never used).
+const qint64 kRowsReservedAtMost = 1 << 20;
 
 std::mutex g_liveMutex;
 std::vector<CacheListReader *> g_live;
@@ -272,19 +276,20 @@ void CacheListReader::run()
     // codes (the index's order); the states of the few caches not available
     // or archived are read once for all of them.
     const bool byCodes = m_connections.front()->byIndex[Connection::Every] != nullptr;
-    if (byCodes) {
-        const std::vector<std::pair<qint64, qint64>> whole = m_open->ranges(1);
-        if (!whole.empty() && !readStates(*m_connections.front(), whole.front().first, whole.front().second, states))
-            m_stop = true;
+    if (byCodes)
         splitCodes(*m_connections.front());
-    }
+    m_codeStates.clear();
     m_firstParts.resize(byCodes ? m_codeRanges.size() : m_firstRanges.size());
     runOnConnections(&CacheListReader::readFirst, m_connections.size());
+    states.swap(m_codeStates);
     if (!m_stop) {
         first = std::make_shared<CacheListFirstRows>();
         first->setTextColumn(m_firstColumn);
         // The parts joined in the order of the rows' numbers, which is the statement's.
-        first->mergeByRowid(m_firstParts);
+        if (byCodes)
+            mergeCodeParts(*first);
+        else
+            first->joinInOrder(m_firstParts);
         quint32 at = 0;
         for (const RowState &state : states) {
             at = first->seekRowid(state.row, at);
@@ -418,6 +423,30 @@ void CacheListReader::splitCodes(Connection &c)
     m_codeRanges.emplace_back(low, QByteArray());
 }
 
+void CacheListReader::mergeCodeParts(CacheListFirstRows &first)
+{
+    // Each connection's thread merges the rows of a range of row numbers
+    // from every part; the ranges are then joined in order, a copy of each
+    // block, as the ranges of row numbers read from the table are.
+    const std::vector<std::pair<qint64, qint64>> slices = m_open->ranges(int(m_connections.size()));
+    std::vector<std::unique_ptr<CacheListFirstRows>> merged(std::max<std::size_t>(slices.size(), 1));
+    const auto mergeSlice = [&](std::size_t i) {
+        merged[i] = std::make_unique<CacheListFirstRows>();
+        merged[i]->setTextColumn(m_firstColumn);
+        // The first and the last take every row number below and above the others.
+        merged[i]->appendMerged(m_firstParts, i == 0 ? std::numeric_limits<qint64>::min() : slices[i].first,
+                                i + 1 >= slices.size() ? std::numeric_limits<qint64>::max() : slices[i].second);
+    };
+    std::vector<std::thread> helpers;
+    for (std::size_t i = 1; i < merged.size(); ++i)
+        helpers.emplace_back(mergeSlice, i);
+    mergeSlice(0);
+    for (std::thread &t : helpers)
+        t.join();
+    m_firstParts.clear();
+    first.joinInOrder(merged);
+}
+
 void CacheListReader::readCodes(Connection &c, std::size_t r, CacheListFirstRows &part)
 {
     const auto &[low, high] = m_codeRanges[r];
@@ -452,12 +481,21 @@ void CacheListReader::readFirst(Connection &c)
     sqlite3_stmt *const stmt = c.first;
     const bool byCodes = c.byIndex[Connection::Every] != nullptr;
     const std::size_t ranges = byCodes ? m_codeRanges.size() : m_firstRanges.size();
-    for (std::size_t r = m_nextRange++; r < ranges && !m_stop; r = m_nextRange++) {
+    // By codes, the states of the whole library are read as one more part, the first one taken.
+    for (std::size_t task = m_nextRange++; task < ranges + (byCodes ? 1 : 0) && !m_stop; task = m_nextRange++) {
+        if (byCodes && task == 0) {
+            const std::vector<std::pair<qint64, qint64>> whole = m_open->ranges(1);
+            if (!whole.empty() && !readStates(c, whole.front().first, whole.front().second, m_codeStates))
+                return;
+            continue;
+        }
+        const std::size_t r = byCodes ? task - 1 : task;
         auto part = std::make_unique<CacheListFirstRows>();
         part->setTextColumn(m_firstColumn);
         if (byCodes) {
             // About as many rows a range (room for a quarter more), codes of about 8 bytes.
-            const std::size_t rows = std::size_t(m_open->rows() * 5 / 4 / qint64(std::max<std::size_t>(ranges, 1)));
+            const std::size_t rows = std::size_t(
+                std::min(m_open->rows() * 5 / 4 / qint64(std::max<std::size_t>(ranges, 1)), kRowsReservedAtMost));
             part->reserve(rows, rows * 8, m_firstColumn >= 0 ? rows * 24 : 0);
             readCodes(c, r, *part);
             if (m_stop)
@@ -468,7 +506,7 @@ void CacheListReader::readFirst(Connection &c)
             continue;
         }
         const auto [from, to] = m_firstRanges[r];
-        const std::size_t rows = std::size_t(to - from + 1);
+        const std::size_t rows = std::size_t(std::min(to - from + 1, kRowsReservedAtMost));
         part->reserve(rows, rows * 8, m_firstColumn >= 0 ? rows * 24 : 0);
         // The rows of the range whose state is not "True" and "False", by row number.
         if (!readStates(c, from, to, states))

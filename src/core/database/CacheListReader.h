@@ -86,6 +86,8 @@ private:
     void readAll(Connection &c);
     // Runs `read` on the first `most` connections at once, each taking the next range until none is left.
     void runOnConnections(void (CacheListReader::*read)(Connection &), std::size_t most);
+    // The parts of the first reading from the list's index merged in the order of their row numbers.
+    void mergeCodeParts(CacheListFirstRows &first);
     void failed(Connection &c);
 
     QStringList m_columns;
@@ -98,6 +100,7 @@ private:
     // The codes (from, before; the last to the end) each part of the first reading from the list's index holds.
     std::vector<std::pair<QByteArray, QByteArray>> m_codeRanges;
     std::vector<std::unique_ptr<CacheListFirstRows>> m_firstParts;
+    std::vector<RowState> m_codeStates;   // by codes: the states of the rows not available or archived
     std::vector<std::unique_ptr<CacheListStore>> m_parts;
     std::shared_ptr<CacheListStore::Spill> m_spill;   // the file the parts' long texts go to
     std::atomic<std::size_t> m_nextRange{0};
