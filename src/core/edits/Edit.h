@@ -16,6 +16,8 @@ class ImportUndo;
 // and gives back the edit that takes it back (a Restore).
 namespace Edits {
 
+class StoredRows;
+
 enum class Kind {
     EditCache,        // the cache editor's values: `fields` into the row of `codes[0]` (`waypointid`)
     Correction,       // corrected coordinates `latitude`, `longitude` for `codes[0]`
@@ -123,6 +125,9 @@ struct Edit {
     std::vector<Edit> steps;   // Statements: the edits carried out first
     std::vector<QStringList> rows;   // PeopleFinds: the person's finds
     Rows put, expect;       // Restore
+    // Restore: its rows `put` and `expect` kept on disk instead (a large
+    // edit's undo), when given; the two lists are then empty.
+    std::shared_ptr<StoredRows> stored;
     // Restore: the rows other than its own that held a key of a row it puts
     // back (a cache's code or number, a log of a cache, a companion's code
     // under its cache, a list's name, a membership, an attribute or trackable
