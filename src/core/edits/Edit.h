@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <map>
 #include <memory>
 #include <utility>
@@ -123,6 +124,11 @@ struct Edit {
     std::vector<NoteChange> noteChanges;
     std::vector<std::pair<QString, QVariantList>> statements;   // Statements: each statement and its bound values
     std::vector<Edit> steps;   // Statements: the edits carried out first
+    // Statements: after `steps`, `moreSteps` units more, each made into its
+    // edits by `makeSteps` only as it is carried out (once), so that a long
+    // merge holds its writes in a small form, not as edits
+    std::size_t moreSteps = 0;
+    std::function<void(std::size_t unit, std::vector<Edit> &steps)> makeSteps;
     std::vector<QStringList> rows;   // PeopleFinds: the person's finds
     Rows put, expect;       // Restore
     // Restore: its rows `put` and `expect` kept on disk instead (a large

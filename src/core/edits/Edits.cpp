@@ -1138,15 +1138,9 @@ bool write(SqlDatabase &db, Connection &c, const Edit &e, Failure &f)
     case Kind::Flag:
         return writeListed(c, e, f);
     case Kind::Statements:
-        for (const Edit &step : e.steps) {
-            // Steps of the kinds the user makes (or statements): never a Restore or an Import.
-            if (step.kind == Kind::Restore || step.kind == Kind::Import) {
-                f = {QStringLiteral("steps"), QStringLiteral("a step of this kind cannot be part of another edit")};
+        for (std::size_t unit = 0; unit < e.steps.size() + e.moreSteps; ++unit)
+            if (!writeUnit(db, c, e, unit, f))
                 return false;
-            }
-            if (!write(db, c, step, f))
-                return false;
-        }
         for (const auto &[sql, values] : e.statements)
             if (!c.run(sql, values, f))
                 return false;
@@ -1235,7 +1229,7 @@ std::size_t writeUnits(const Edit &e)
     case Kind::Restore:
         return 2 * (e.stored ? e.stored->size() : e.put.size()) + 1;
     case Kind::Statements:
-        return e.steps.size() + e.statements.size();
+        return e.steps.size() + e.moreSteps + e.statements.size();
     default:
         return 1;
     }
@@ -1269,15 +1263,26 @@ bool writeUnit(SqlDatabase &db, Connection &c, const Edit &e, std::size_t unit, 
     }
     case Kind::Statements: {
         // Each step, then each statement: a long merge shows how far it is and stops between two.
-        if (unit < e.steps.size()) {
-            const Edit &step = e.steps[unit];
+        // Steps of the kinds the user makes (or statements): never a Restore or an Import.
+        const auto stepWrite = [&](const Edit &step) {
             if (step.kind == Kind::Restore || step.kind == Kind::Import) {
                 f = {QStringLiteral("steps"), QStringLiteral("a step of this kind cannot be part of another edit")};
                 return false;
             }
             return write(db, c, step, f);
+        };
+        if (unit < e.steps.size())
+            return stepWrite(e.steps[unit]);
+        if (unit < e.steps.size() + e.moreSteps) {
+            std::vector<Edit> made;
+            if (e.makeSteps)
+                e.makeSteps(unit - e.steps.size(), made);
+            for (const Edit &step : made)
+                if (!stepWrite(step))
+                    return false;
+            return true;
         }
-        const auto &[sql, values] = e.statements[unit - e.steps.size()];
+        const auto &[sql, values] = e.statements[unit - e.steps.size() - e.moreSteps];
         return c.run(sql, values, f);
     }
     default:
@@ -1320,8 +1325,9 @@ struct Application::Work {
             return;
         if (unit < owned.steps.size())
             owned.steps[unit] = Edit();
-        else if (unit - owned.steps.size() < owned.statements.size())
-            owned.statements[unit - owned.steps.size()] = {};
+        else if (unit >= owned.steps.size() + owned.moreSteps
+                 && unit - owned.steps.size() - owned.moreSteps < owned.statements.size())
+            owned.statements[unit - owned.steps.size() - owned.moreSteps] = {};
     }
 
     // The writes so far go (nothing of them was saved).
@@ -1507,6 +1513,7 @@ void Application::Work::step()
             if (owns) {
                 // Its writes are done: only its name and kind are read from here on.
                 owned.steps = std::vector<Edit>();
+                owned.makeSteps = nullptr;
                 owned.statements = decltype(owned.statements)();
             }
             if (recorder->store()) {

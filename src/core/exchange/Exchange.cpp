@@ -444,14 +444,20 @@ void Merge::Work::carryOut(SqlDatabase &db, const Progress &progress)
     plan.statements.insert(plan.statements.end(), marks.begin(), marks.end());
     if (holds != before)
         plan.statements.push_back(LayerStore::setMeta(QStringLiteral("holds"), jsonOf(holds)));
-    if (!plan.statements.empty() || !plan.steps.empty()) {
+    if (!plan.statements.empty() || !plan.writes.empty()) {
         edit.kind = Edits::Kind::Statements;
         edit.name = QCoreApplication::translate("Exchange", "Exchange");
         // Carried out a step at a time, so that it says how far it is and a
         // stop between two steps rolls back what it wrote; each write goes
         // once written, so the plan is not held beside the rows its undo notes.
         Edits::Edit writes = edit;
-        writes.steps = std::move(plan.steps);
+        // The plan's writes become edits one at a time, as they are carried out; each goes once made.
+        auto planned = std::make_shared<std::vector<LayerMerge::Write>>(std::move(plan.writes));
+        writes.moreSteps = planned->size();
+        writes.makeSteps = [planned](std::size_t unit, std::vector<Edits::Edit> &steps) {
+            LayerMerge::steps((*planned)[unit], steps);
+            (*planned)[unit] = LayerMerge::Write();
+        };
         writes.statements = std::move(plan.statements);
         Edits::Application run(db, std::move(writes));
         while (run.step())

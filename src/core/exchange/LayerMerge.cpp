@@ -201,6 +201,11 @@ int kindIndex(const LayerFields::Kind *k) { return int(k - LayerFields::kinds().
 
 } // namespace
 
+void steps(const Write &w, std::vector<Edits::Edit> &out)
+{
+    LayerFields::kinds()[size_t(w.kind)].write(w.code, w.key, w.present ? &w.value : nullptr, out);
+}
+
 QString textSeparator() { return QStringLiteral("\n--\n"); }
 
 bool plan(SqlDatabase &db, std::vector<Record> records, const QString &local, const QDateTime &now, Plan &out,
@@ -309,9 +314,7 @@ bool plan(SqlDatabase &db, std::vector<Record> records, const QString &local, co
         QString key;
         LayerFields::kindOf(field, &key);
         if (writes) {
-            const QString value = s.value;
-            k.write(code, key, s.present && !(k.rule == Rule::ThreeWayText && value.isEmpty()) ? &value : nullptr,
-                    out.steps);
+            out.writes.push_back({index, code, key, s.value, s.present && !(k.rule == Rule::ThreeWayText && s.value.isEmpty())});
             ++out.cameIn[k.name];
         }
         (writes ? out.statements : out.stampsOnly).push_back(LayerStore::upsert(code, field, s));
