@@ -22,6 +22,7 @@
 #include "core/Library.h"
 #include "core/database/tvDatabase.h"
 #include "core/edits/EditHistory.h"
+#include "core/edits/StoredRows.h"
 #include "core/edits/UserWaypoints.h"
 #include "core/export/FieldNotes.h"
 #include "core/library/LibraryManager.h"
@@ -105,6 +106,21 @@ struct EditsTest : CoreLibraryTest {
     }
     void TearDown() override { EditHistory::of(&lib())->clear(); }
 };
+
+// The bytes of rows an undo holds in memory, while it lives.
+struct HeldInMemory {
+    explicit HeldInMemory(std::size_t bytes) : was(Edits::setHeldInMemory(bytes)) {}
+    ~HeldInMemory() { Edits::setHeldInMemory(was); }
+    std::size_t was;
+};
+
+// The two roads of an edit's undo: its rows in memory (as small edits keep
+// them), and every row on disk (as a large one does).
+struct Road {
+    const char *name;
+    std::size_t held;
+};
+const Road kRoads[] = {{"rows in memory", std::size_t(1) << 40}, {"rows on disk", 0}};
 
 struct EditCase {
     const char *undoName;
@@ -198,8 +214,11 @@ TEST_F(EditsTest, EveryEditIsTakenBackRowForRowAndDoneAgain)
          },
          "select foundstatus from waypoints where gcid='GC2'", "Found"},
     };
+    for (const Road &road : kRoads)
     for (const EditCase &c : cases) {
-        SCOPED_TRACE(c.undoName);
+        SCOPED_TRACE(std::string(c.undoName) + ", " + road.name);
+        const HeldInMemory bound(road.held);
+        const int filesBefore = Edits::StoredRows::open();
         EditHistory::of(&lib())->clear();
         const QString fixture = dumpLibrary();
         EditHistory &history = *EditHistory::of(&lib());
@@ -230,6 +249,8 @@ TEST_F(EditsTest, EveryEditIsTakenBackRowForRowAndDoneAgain)
         EXPECT_EQ(history.undoName(), c.undoName);
         EXPECT_FALSE(history.canRedo());
 
+        // Its undo's rows are in a file of their own on that road only.
+        EXPECT_EQ(Edits::StoredRows::open() - filesBefore, road.held ? 0 : 1);
         ASSERT_TRUE(history.undo());
         EXPECT_EQ(said(), forth);
         EXPECT_EQ(dumpLibrary(), fixture);
@@ -250,6 +271,8 @@ TEST_F(EditsTest, EveryEditIsTakenBackRowForRowAndDoneAgain)
             ASSERT_TRUE(history.undo());
         EXPECT_EQ(recorder.texts(), QStringList());
         ASSERT_EQ(dumpLibrary(), fixture);
+        history.clear();
+        EXPECT_EQ(Edits::StoredRows::open(), filesBefore) << "the history's files go with it";
     }
 }
 
@@ -629,6 +652,10 @@ TEST_F(EditsTest, AnEditOrItsUndoCancelledAtAnyStepLeavesTheLibraryAsItWas)
     remove.list = "All";
     remove.codes = LibraryRows::codes();
     ASSERT_EQ(remove.codes.size(), 253);
+    for (const Road &road : kRoads) {
+    SCOPED_TRACE(road.name);
+    const HeldInMemory bound(road.held);
+    const int filesBefore = Edits::StoredRows::open();
 
     // Carried out whole, in steps: the delete, its undo, which puts the fixture back.
     int deleteSteps = 0, undoSteps = 0;
@@ -643,11 +670,15 @@ TEST_F(EditsTest, AnEditOrItsUndoCancelledAtAnyStepLeavesTheLibraryAsItWas)
     EXPECT_GT(undoSteps, 400);
 
     // Stopped anywhere, the delete leaves every row as it was, with no transaction left open.
+    // (On disk, the rows of the delete's undo and of its redo are in files of their own; a cancel leaves none.)
+    const int files = Edits::StoredRows::open();
+    EXPECT_EQ(files - filesBefore, road.held ? 0 : 2);
     for (int k : stops(deleteSteps)) {
         SCOPED_TRACE("delete stopped after step " + std::to_string(k));
         cancelAfter(remove, k);
         EXPECT_FALSE(lib().connection().inTransaction());
         ASSERT_EQ(dumpLibrary(), fixture);
+        EXPECT_EQ(Edits::StoredRows::open(), files);
     }
     // So does the undo of the delete; the same undo carried out after them all still works.
     const Edits::Result again = Edits::apply(lib().connection(), remove);
@@ -658,10 +689,12 @@ TEST_F(EditsTest, AnEditOrItsUndoCancelledAtAnyStepLeavesTheLibraryAsItWas)
         cancelAfter(again.inverse, k);
         EXPECT_FALSE(lib().connection().inTransaction());
         ASSERT_EQ(dumpLibrary(), afterDelete);
+        EXPECT_EQ(Edits::StoredRows::open(), files + (road.held ? 0 : 1));
     }
     ASSERT_TRUE(Edits::apply(lib().connection(), again.inverse).ok);
     EXPECT_EQ(dumpLibrary(), fixture);
     EXPECT_TRUE(recorder.texts().isEmpty());
+    }
 }
 
 TEST_F(EditsTest, AnUndoCancelledLeavesTheHistoryAsItWasAndIsDoneWhenTriedAgain)

@@ -13,6 +13,7 @@
 #include "core/edits/CacheEdits.h"
 #include "core/edits/UserColumnEdits.h"
 #include "core/edits/EditHistory.h"
+#include "core/edits/StoredRows.h"
 #include "core/edits/UserWaypoints.h"
 #include "core/exchange/Exchange.h"
 #include "core/exchange/LayerFields.h"
@@ -727,6 +728,63 @@ TEST_F(ExchangeTest, AMergeStoppedAnywhereLeavesTheLibraryAsItWasAndTheNextOneTa
     EXPECT_EQ(withoutClock(everyTable(*a)).toStdString(), withoutClock(before).toStdString());
     ASSERT_TRUE(Exchange::merge(*a, {meet(), "desk"}).done);
     EXPECT_EQ(withoutClock(everyTable(*a)).toStdString(), withoutClock(merged).toStdString());
+}
+
+// A merge large enough that its Undo keeps its rows on disk (here every
+// merge: the bound of what is held in memory is set to nothing), carried out
+// on a connection of its own as the window's start does: stopped anywhere it
+// leaves the library as it was and no file behind; carried out, its Undo and
+// Redo give the library back byte for byte, each as often as asked.
+TEST_F(ExchangeTest, AMergeWhoseUndoIsOnDiskUndoesAndRedoesExactlyAndAStopLeavesNothing)
+{
+    const struct Bound {
+        std::size_t was = Edits::setHeldInMemory(0);
+        ~Bound() { Edits::setHeldInMemory(was); }
+    } bound;
+    ASSERT_TRUE(CacheEdits::setUserNote(*b, "GC2RF03", "from the laptop"));
+    ASSERT_TRUE(CacheEdits::markFound(*b, {"GC1PQ01", "GC2RF04"}));
+    ASSERT_TRUE(CacheEdits::setCorrectedCoordinates(*b, "GC2RF04", 45.5, 9.5));
+    UserColumns::Column trip;
+    trip.name = "Trip";
+    QString error;
+    ASSERT_GT(UserColumns::ensure(b->connection(), trip, &error), 0) << error.toStdString();
+    ASSERT_TRUE(b->connection().commit());
+    ASSERT_TRUE(UserColumnEdits::setValue(*b, "GC2RF03", "Trip", "Alps", &error)) << error.toStdString();
+    ASSERT_TRUE(Exchange::write(*b, {meet(), "laptop"}).done);
+    ASSERT_TRUE(LayerRecord::of(*a)->catchUp());
+    EditHistory::of(a.get())->clear();
+    const int files = Edits::StoredRows::open();
+    const QString before = withoutClock(everyTable(*a));
+    const auto carriedOut = [&](const Exchange::Progress &progress) {
+        Exchange::Merge merge(*a, {meet(), "desk"});
+        SqlDatabase own;
+        own.setDatabaseFile(a->connection().databaseFile());
+        EXPECT_TRUE(own.connect());
+        merge.carryOut(own, progress);
+        own.close();
+        return merge.end();
+    };
+    for (const int stopAt : {56, 70, 85, 99}) {
+        EXPECT_FALSE(carriedOut([&](int percent) { return percent < stopAt; }).done) << stopAt;
+        EXPECT_EQ(withoutClock(everyTable(*a)).toStdString(), before.toStdString()) << stopAt;
+        EXPECT_EQ(Edits::StoredRows::open(), files) << stopAt;
+        EXPECT_FALSE(EditHistory::of(a.get())->canUndo()) << stopAt;
+    }
+    const Exchange::Result r = carriedOut([](int) { return true; });
+    ASSERT_TRUE(r.done) << r.problems.join("\n").toStdString();
+    EXPECT_EQ(r.cameIn.at("found"), 2);
+    const QString merged = withoutClock(everyTable(*a));
+    EXPECT_EQ(Edits::StoredRows::open(), files + 1) << "the merge's Undo is on disk";
+    EditHistory &history = *EditHistory::of(a.get());
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(history.undo());
+        EXPECT_EQ(withoutClock(everyTable(*a)).toStdString(), before.toStdString()) << round;
+        ASSERT_TRUE(history.redo());
+        EXPECT_EQ(withoutClock(everyTable(*a)).toStdString(), merged.toStdString()) << round;
+    }
+    EXPECT_EQ(note(*a, "GC2RF03"), "from the laptop");
+    history.clear();
+    EXPECT_EQ(Edits::StoredRows::open(), files) << "the history's files go with it";
 }
 
 // A file is read a piece at a time: a line longer than a piece comes whole,

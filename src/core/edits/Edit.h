@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <map>
 #include <memory>
 #include <utility>
@@ -15,6 +16,8 @@ class ImportUndo;
 // caches or lists it touches and its new values. Edits::apply carries it out
 // and gives back the edit that takes it back (a Restore).
 namespace Edits {
+
+class StoredRows;
 
 enum class Kind {
     EditCache,        // the cache editor's values: `fields` into the row of `codes[0]` (`waypointid`)
@@ -121,8 +124,16 @@ struct Edit {
     std::vector<NoteChange> noteChanges;
     std::vector<std::pair<QString, QVariantList>> statements;   // Statements: each statement and its bound values
     std::vector<Edit> steps;   // Statements: the edits carried out first
+    // Statements: after `steps`, `moreSteps` units more, each made into its
+    // edits by `makeSteps` only as it is carried out (once), so that a long
+    // merge holds its writes in a small form, not as edits
+    std::size_t moreSteps = 0;
+    std::function<void(std::size_t unit, std::vector<Edit> &steps)> makeSteps;
     std::vector<QStringList> rows;   // PeopleFinds: the person's finds
     Rows put, expect;       // Restore
+    // Restore: its rows `put` and `expect` kept on disk instead (a large
+    // edit's undo), when given; the two lists are then empty.
+    std::shared_ptr<StoredRows> stored;
     // Restore: the rows other than its own that held a key of a row it puts
     // back (a cache's code or number, a log of a cache, a companion's code
     // under its cache, a list's name, a membership, an attribute or trackable

@@ -99,7 +99,7 @@ Edits::Result EditHistory::apply(const Edits::Edit &edit)
 void EditHistory::carriedOut(const Edits::Edit &edit, Edits::Result &&r)
 {
     follow();
-    if (r.ok && r.undoable && !r.inverse.put.empty()) {
+    if (r.ok && r.undoable && !Edits::putsNothing(r.inverse)) {
         m_undo.push_back({Edits::nameOf(edit), std::move(r.inverse)});
         drop(m_redo);
         emit changed();
@@ -300,7 +300,7 @@ EditHistory::Group::~Group()
         merged.edit = Edits::merged(merged.edit, h->m_undo[i].edit);
     merged.name = m_name;
     h->m_undo.resize(m_start);
-    if (!merged.edit.put.empty())
+    if (!Edits::putsNothing(merged.edit))
         h->m_undo.push_back(merged);
     emit h->changed();
 }

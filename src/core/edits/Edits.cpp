@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <iterator>
 #include <map>
@@ -15,6 +16,7 @@
 #include "core/database/SpatialIndex.h"
 #include "core/database/UserWrites.h"
 #include "core/edits/ImportUndo.h"
+#include "core/edits/StoredRows.h"
 #include "core/platform/SqlDatabase.h"
 
 namespace {
@@ -32,6 +34,18 @@ const char *const kTables[] = {"waypoints",      "logs",       "childwaypoints",
                                "challengerules", "usercolumns", "usercolumnvalues", "tourminutes",
                                "ignorelist",     "layerstate", "layerpeers", "layerconflicts", "layermeta",
                                "layermachines",  "peoplefinds"};
+
+// The bytes of noted rows an edit holds in memory before they go to a file.
+std::atomic<std::size_t> g_heldInMemory{std::size_t(16) << 20};
+
+// Roughly what a row takes in memory.
+std::size_t bytesOf(const RowState &row)
+{
+    std::size_t n = sizeof(RowState) + 64 + std::size_t(row.table.size()) * 2;
+    for (const Value &v : row.values)
+        n += sizeof(Value) + (v.bytes.isEmpty() ? 0 : std::size_t(v.bytes.size()) + 24);
+    return n;
+}
 
 bool isAll(const QString &list) { return list.isEmpty() || list.compare(QLatin1String("All"), Qt::CaseInsensitive) == 0; }
 
@@ -310,7 +324,12 @@ public:
     Recorder(const Recorder &) = delete;
     Recorder &operator=(const Recorder &) = delete;
 
+    // The rows noted, when they are held in memory (store() is null).
     std::map<Key, RowState> take() { return std::move(m_before); }
+    // The file the rows went to once they took more memory than allowed; null while they are held in memory.
+    const std::shared_ptr<StoredRows> &store() const { return m_store; }
+    // Why a row could not be noted (empty: every one was).
+    const QString &failure() const { return m_failure; }
 
 private:
     static void hook(void *self, sqlite3 *db, int op, const char *schema, const char *table, sqlite3_int64 oldKey,
@@ -331,7 +350,7 @@ private:
             return;
         if (op == SQLITE_UPDATE || op == SQLITE_DELETE) {
             const Key key{name, oldKey};
-            if (!m_before.count(key)) {
+            if (m_store || !m_before.count(key)) {
                 RowState row;
                 row.table = name;
                 row.rowid = oldKey;
@@ -350,22 +369,56 @@ private:
                     }
                     row.values.push_back(value);
                 }
-                m_before.emplace(key, row);
+                keep(key, std::move(row));
             }
         }
         if (op == SQLITE_INSERT || op == SQLITE_UPDATE) {
             const Key key{name, newKey};
-            if (!m_before.count(key)) {
+            if (m_store || !m_before.count(key)) {
                 RowState row;
                 row.table = name;
                 row.rowid = newKey;
-                m_before.emplace(key, row);
+                keep(key, std::move(row));
             }
         }
     }
 
+    // A row as it was before its first change (on disk, the first note of it stays).
+    void keep(const Key &key, RowState &&row)
+    {
+        if (m_store) {
+            if (!m_store->noteBefore(row) && m_failure.isEmpty())
+                m_failure = m_store->error();
+            return;
+        }
+        m_bytes += bytesOf(row);
+        m_before.emplace(key, std::move(row));
+        if (m_bytes > g_heldInMemory.load() && !m_noStore)
+            spill();
+    }
+
+    // The rows noted so far go to a file, and those noted from here on.
+    void spill()
+    {
+        QString error;
+        std::shared_ptr<StoredRows> store = StoredRows::make(error);
+        if (!store) {
+            m_noStore = true;   // held in memory, as they can
+            return;
+        }
+        for (auto &[key, row] : m_before)
+            if (!store->noteBefore(row) && m_failure.isEmpty())
+                m_failure = store->error();
+        m_before.clear();
+        m_store = std::move(store);
+    }
+
     Connection &m_c;
     std::map<Key, RowState> m_before;
+    std::size_t m_bytes = 0;
+    std::shared_ptr<StoredRows> m_store;
+    bool m_noStore = false;
+    QString m_failure;
 };
 
 QString placeholders(int n)
@@ -464,16 +517,35 @@ QByteArray keyPart(const Value &v)
 // The table a key of an OthersScan names.
 QString tableOfKey(const QByteArray &key) { return QString::fromUtf8(key.left(key.indexOf('\0'))); }
 
+// The rows a Restore puts back: in memory, or in its file.
+struct PutRows {
+    const Rows *rows = nullptr;
+    StoredRows *stored = nullptr;
+    // Each row put back of the table; false when the file could not be read (`f` set).
+    bool each(const QString &table, Failure &f, const std::function<void(const RowState &)> &fn) const
+    {
+        if (stored) {
+            if (stored->each(table, [&fn](const RowState &put, const RowState &) {
+                    fn(put);
+                    return true;
+                }))
+                return true;
+            f = {QStringLiteral("undo"), stored->error()};
+            return false;
+        }
+        for (const RowState &r : *rows)
+            if (r.table == table)
+                fn(r);
+        return true;
+    }
+};
+
 // The rows that hold a key of a row that `put` puts back, but for the rows of
 // `put` themselves: `holders` by key (none: not listed), `keys` every key
 // looked at. Found in steps: one table's wanted values, or one value looked up.
 class OthersScan {
 public:
-    explicit OthersScan(const Rows &put) : m_put(put)
-    {
-        for (const RowState &r : put)
-            m_own[r.table].insert(r.rowid);
-    }
+    explicit OthersScan(const PutRows &put) : m_put(put) {}
 
     std::set<QByteArray> keys;
     std::map<QByteArray, std::vector<qint64>> holders;
@@ -485,7 +557,10 @@ public:
         if (m_k >= std::size(kKeys))
             return false;
         if (!m_prepared) {
-            prepareTable(c);
+            if (!prepareTable(c, f)) {
+                failed = true;
+                return false;
+            }
             return true;
         }
         if (m_at == m_wanted.end()) {
@@ -501,7 +576,7 @@ public:
         const QByteArray head = m_table.toUtf8() + '\0' + QByteArray::number(qulonglong(m_k)) + '\0' + m_at->first + '\0';
         for (const QByteArray &m : w.second)
             keys.insert(head + m);
-        const std::set<qint64> &mine = m_own[m_table];
+        const std::set<qint64> &mine = m_own;
         const int match = m_match;
         if (!c.rows(m_sql, w.first, f, [&](qint64 rowid, const Value &matched) {
                 if (mine.count(rowid))
@@ -527,7 +602,7 @@ public:
 
 private:
     // The values of `by` of the rows put back in the current table, each with the `match` values under it.
-    void prepareTable(Connection &c)
+    bool prepareTable(Connection &c, Failure &f)
     {
         m_prepared = true;
         m_wanted.clear();
@@ -536,24 +611,28 @@ private:
         const Table &t = c.table(m_table);
         const int by = int(t.columns.indexOf(QLatin1String(kKeys[m_k].by), Qt::CaseInsensitive));
         m_match = kKeys[m_k].match ? int(t.columns.indexOf(QLatin1String(kKeys[m_k].match), Qt::CaseInsensitive)) : -1;
+        m_own.clear();
         if (by >= 0 && !(kKeys[m_k].match && m_match < 0)) {
-            for (const RowState &r : m_put) {
-                if (r.table != m_table || !r.present || int(r.values.size()) <= std::max(by, m_match))
-                    continue;
-                auto &w = m_wanted[keyPart(r.values[size_t(by)])];
-                w.first = r.values[size_t(by)];
-                w.second.insert(m_match < 0 ? QByteArray() : keyPart(r.values[size_t(m_match)]));
-            }
+            if (!m_put.each(m_table, f, [&](const RowState &r) {
+                    m_own.insert(r.rowid);
+                    if (!r.present || int(r.values.size()) <= std::max(by, m_match))
+                        return;
+                    auto &w = m_wanted[keyPart(r.values[size_t(by)])];
+                    w.first = r.values[size_t(by)];
+                    w.second.insert(m_match < 0 ? QByteArray() : keyPart(r.values[size_t(m_match)]));
+                }))
+                return false;
             m_sql = QStringLiteral("select rowid,")
                     + (m_match < 0 ? QStringLiteral("null") : Connection::quotedName(t.columns[m_match]))
                     + QStringLiteral(" from main.") + m_table + QStringLiteral(" where ")
                     + Connection::quotedName(t.columns[by]) + QStringLiteral(" is ?1");
         }
         m_at = m_wanted.begin();
+        return true;
     }
 
-    const Rows &m_put;
-    std::map<QString, std::set<qint64>> m_own;
+    PutRows m_put;
+    std::set<qint64> m_own;   // the rows of the current table put back
     std::size_t m_k = 0;
     bool m_prepared = false;
     QString m_table, m_sql;
@@ -656,11 +735,14 @@ bool restoreIndex(SqlDatabase &db, Connection &c, const Edit &e, Failure &f)
         SpatialIndex::Of kind;
     } indexed[] = {{"waypoints", "spatial_waypoints_insert", SpatialIndex::Of::Caches},
                    {"childwaypoints", "spatial_childwaypoints_insert", SpatialIndex::Of::Companions}};
+    const PutRows put{&e.put, e.stored.get()};
     for (const auto &t : indexed) {
         QStringList ids;
-        for (const RowState &r : e.put)
-            if (r.present && r.table == QLatin1String(t.table))
-                ids << QString::number(r.rowid);
+        if (!put.each(QLatin1String(t.table), f, [&ids](const RowState &r) {
+                if (r.present)
+                    ids << QString::number(r.rowid);
+            }))
+            return false;
         std::vector<Value> trigger;
         if (ids.isEmpty())
             continue;
@@ -674,10 +756,23 @@ bool restoreIndex(SqlDatabase &db, Connection &c, const Edit &e, Failure &f)
                     return false;
     }
     QSet<QString> codes;
+    const auto logOf = [&codes](const RowState &r) {
+        if (r.present && r.table == QLatin1String("logs") && r.values.size() > 1)
+            codes.insert(QString::fromUtf8(r.values[1].bytes));
+    };
+    if (e.stored) {
+        if (!e.stored->each(QStringLiteral("logs"), [&logOf](const RowState &put, const RowState &expect) {
+                logOf(put);
+                logOf(expect);
+                return true;
+            })) {
+            f = {QStringLiteral("undo"), e.stored->error()};
+            return false;
+        }
+    }
     for (const Rows *rows : {&e.put, &e.expect})
         for (const RowState &r : *rows)
-            if (r.present && r.table == QLatin1String("logs") && r.values.size() > 1)
-                codes.insert(QString::fromUtf8(r.values[1].bytes));
+            logOf(r);
     if (codes.isEmpty())
         return true;
     std::vector<Value> table, trigger;
@@ -952,6 +1047,9 @@ bool writeWaypointEdit(Connection &c, const Edit &e, Failure &f)
     }
 }
 
+std::size_t writeUnits(const Edit &e);
+bool writeUnit(SqlDatabase &db, Connection &c, const Edit &e, std::size_t unit, Failure &f);
+
 // The writes of an edit (every kind but Import).
 bool write(SqlDatabase &db, Connection &c, const Edit &e, Failure &f)
 {
@@ -1040,15 +1138,9 @@ bool write(SqlDatabase &db, Connection &c, const Edit &e, Failure &f)
     case Kind::Flag:
         return writeListed(c, e, f);
     case Kind::Statements:
-        for (const Edit &step : e.steps) {
-            // Steps of the kinds the user makes (or statements): never a Restore or an Import.
-            if (step.kind == Kind::Restore || step.kind == Kind::Import) {
-                f = {QStringLiteral("steps"), QStringLiteral("a step of this kind cannot be part of another edit")};
+        for (std::size_t unit = 0; unit < e.steps.size() + e.moreSteps; ++unit)
+            if (!writeUnit(db, c, e, unit, f))
                 return false;
-            }
-            if (!write(db, c, step, f))
-                return false;
-        }
         for (const auto &[sql, values] : e.statements)
             if (!c.run(sql, values, f))
                 return false;
@@ -1056,6 +1148,12 @@ bool write(SqlDatabase &db, Connection &c, const Edit &e, Failure &f)
     case Kind::PeopleFinds:
         return writePeopleFinds(c, e, f);
     case Kind::Restore:
+        if (e.stored) {
+            for (std::size_t unit = 0; unit < writeUnits(e); ++unit)
+                if (!writeUnit(db, c, e, unit, f))
+                    return false;
+            return true;
+        }
         // Every row noted goes first, then those that were there come back with their rowids.
         for (const RowState &r : e.put)
             if (!restoreRemove(c, r, f))
@@ -1070,40 +1168,49 @@ bool write(SqlDatabase &db, Connection &c, const Edit &e, Failure &f)
     return true;
 }
 
+// What changed, gathered from the rows before and after, one at a time.
+struct Description {
+    QSet<QString> codes;
+    void add(const RowState &row, Result &r);
+};
+
+void Description::add(const RowState &row, Result &r)
+{
+    auto codeOf = [](const RowState &of, int column) {
+        return of.present && column < int(of.values.size()) ? QString::fromUtf8(of.values[size_t(column)].bytes)
+                                                            : QString();
+    };
+    if (row.table == QLatin1String("cachelistkeys") || row.table == QLatin1String("cacheinlists"))
+        r.listsChanged = true;
+    if (row.table != QLatin1String("cachelistkeys"))
+        r.cachesChanged = true;
+    QString code;
+    if (row.table == QLatin1String("waypoints") || row.table == QLatin1String("logs"))
+        code = codeOf(row, 1);
+    else if (row.table == QLatin1String("childwaypoints"))
+        code = codeOf(row, 1);
+    else if (row.table == QLatin1String("cacheinlists"))
+        code = codeOf(row, 1);
+    else if (row.table == QLatin1String("cacheattributes") || row.table == QLatin1String("travelbugs")
+             || row.table == QLatin1String("solver") || row.table == QLatin1String("challengerules")
+             || row.table == QLatin1String("usercolumnvalues") || row.table == QLatin1String("tourminutes")
+             || row.table == QLatin1String("ignorelist"))
+        code = codeOf(row, 0);
+    else if (row.table == QLatin1String("peoplefinds"))
+        code = codeOf(row, 1);
+    if (!code.isEmpty() && !codes.contains(code)) {
+        codes.insert(code);
+        r.codes << code;
+    }
+}
+
 // What changed, read from the rows before and after.
 void describe(const Rows &before, const Rows &after, Result &r)
 {
-    QSet<QString> codes;
-    auto codeOf = [](const RowState &row, int column) {
-        return row.present && column < int(row.values.size()) ? QString::fromUtf8(row.values[size_t(column)].bytes)
-                                                              : QString();
-    };
-    for (const Rows *rows : {&before, &after}) {
-        for (const RowState &row : *rows) {
-            if (row.table == QLatin1String("cachelistkeys") || row.table == QLatin1String("cacheinlists"))
-                r.listsChanged = true;
-            if (row.table != QLatin1String("cachelistkeys"))
-                r.cachesChanged = true;
-            QString code;
-            if (row.table == QLatin1String("waypoints") || row.table == QLatin1String("logs"))
-                code = codeOf(row, 1);
-            else if (row.table == QLatin1String("childwaypoints"))
-                code = codeOf(row, 1);
-            else if (row.table == QLatin1String("cacheinlists"))
-                code = codeOf(row, 1);
-            else if (row.table == QLatin1String("cacheattributes") || row.table == QLatin1String("travelbugs")
-                     || row.table == QLatin1String("solver") || row.table == QLatin1String("challengerules")
-                     || row.table == QLatin1String("usercolumnvalues") || row.table == QLatin1String("tourminutes")
-                     || row.table == QLatin1String("ignorelist"))
-                code = codeOf(row, 0);
-            else if (row.table == QLatin1String("peoplefinds"))
-                code = codeOf(row, 1);
-            if (!code.isEmpty() && !codes.contains(code)) {
-                codes.insert(code);
-                r.codes << code;
-            }
-        }
-    }
+    Description d;
+    for (const Rows *rows : {&before, &after})
+        for (const RowState &row : *rows)
+            d.add(row, r);
     r.rows = int(after.size());
     for (const RowState &row : after)
         r.cacheRows += row.table == QLatin1String("waypoints") ? 1 : 0;
@@ -1120,9 +1227,9 @@ std::size_t writeUnits(const Edit &e)
     case Kind::RemoveFromList:
         return std::size_t(e.codes.size());
     case Kind::Restore:
-        return 2 * e.put.size() + 1;
+        return 2 * (e.stored ? e.stored->size() : e.put.size()) + 1;
     case Kind::Statements:
-        return e.steps.size() + e.statements.size();
+        return e.steps.size() + e.moreSteps + e.statements.size();
     default:
         return 1;
     }
@@ -1136,6 +1243,17 @@ bool writeUnit(SqlDatabase &db, Connection &c, const Edit &e, std::size_t unit, 
     case Kind::RemoveFromList:
         return writeCode(c, e, e.codes[qsizetype(unit)], f);
     case Kind::Restore: {
+        if (e.stored) {
+            const std::size_t n = e.stored->size();
+            if (unit >= 2 * n)
+                return restoreIndex(db, c, e, f);
+            RowState put, expect;
+            if (!e.stored->pair(unit % n, put, expect)) {
+                f = {QStringLiteral("undo"), e.stored->error()};
+                return false;
+            }
+            return unit < n ? restoreRemove(c, put, f) : restorePut(c, put, f);
+        }
         const std::size_t n = e.put.size();
         if (unit < n)
             return restoreRemove(c, e.put[unit], f);
@@ -1145,15 +1263,26 @@ bool writeUnit(SqlDatabase &db, Connection &c, const Edit &e, std::size_t unit, 
     }
     case Kind::Statements: {
         // Each step, then each statement: a long merge shows how far it is and stops between two.
-        if (unit < e.steps.size()) {
-            const Edit &step = e.steps[unit];
+        // Steps of the kinds the user makes (or statements): never a Restore or an Import.
+        const auto stepWrite = [&](const Edit &step) {
             if (step.kind == Kind::Restore || step.kind == Kind::Import) {
                 f = {QStringLiteral("steps"), QStringLiteral("a step of this kind cannot be part of another edit")};
                 return false;
             }
             return write(db, c, step, f);
+        };
+        if (unit < e.steps.size())
+            return stepWrite(e.steps[unit]);
+        if (unit < e.steps.size() + e.moreSteps) {
+            std::vector<Edit> made;
+            if (e.makeSteps)
+                e.makeSteps(unit - e.steps.size(), made);
+            for (const Edit &step : made)
+                if (!stepWrite(step))
+                    return false;
+            return true;
         }
-        const auto &[sql, values] = e.statements[unit - e.steps.size()];
+        const auto &[sql, values] = e.statements[unit - e.steps.size() - e.moreSteps];
         return c.run(sql, values, f);
     }
     default:
@@ -1182,6 +1311,11 @@ struct Application::Work {
     std::unique_ptr<Recorder> recorder;
     std::unique_ptr<OthersScan> scan;
     Rows before, after, put, expect;
+    // The rows noted went to a file (a large edit): read back from there and
+    // diffed a piece at a time; the undo's pairs go to the same file.
+    std::shared_ptr<StoredRows> store;
+    qint64 storedAt = 0;      // the last noted row read back
+    Description described;    // of the pairs stored so far
     Result result;
 
     // A step or a statement of an owned edit, written: what it holds goes.
@@ -1191,8 +1325,9 @@ struct Application::Work {
             return;
         if (unit < owned.steps.size())
             owned.steps[unit] = Edit();
-        else if (unit - owned.steps.size() < owned.statements.size())
-            owned.statements[unit - owned.steps.size()] = {};
+        else if (unit >= owned.steps.size() + owned.moreSteps
+                 && unit - owned.steps.size() - owned.moreSteps < owned.statements.size())
+            owned.statements[unit - owned.steps.size() - owned.moreSteps] = {};
     }
 
     // The writes so far go (nothing of them was saved).
@@ -1201,9 +1336,16 @@ struct Application::Work {
         if (!inTransaction)
             return;
         recorder.reset();
+        store.reset();   // its file goes with it
         db.holdSaves(false);
         db.rollback();
         inTransaction = false;
+    }
+    // Reading or writing the file of rows failed.
+    void failStored(const StoredRows &rows)
+    {
+        f = {QStringLiteral("undo"), rows.error()};
+        fail();
     }
     void fail()
     {
@@ -1242,7 +1384,48 @@ struct Application::Work {
         phase = Phase::Write;
     }
     void step();
+    void readStored();
 };
+
+// A piece of the rows noted on disk: each read as it is now, and where it
+// changed, the pair of the undo stored. Then the noted rows go.
+void Application::Work::readStored()
+{
+    std::vector<std::pair<qint64, RowState>> piece;
+    if (!store->notedAfter(storedAt, 512, piece)) {
+        failStored(*store);
+        return;
+    }
+    if (piece.empty()) {
+        if (!store->dropNoted()) {
+            failStored(*store);
+            return;
+        }
+        scan = std::make_unique<OthersScan>(PutRows{nullptr, store.get()});
+        phase = Phase::OthersAfter;
+        return;
+    }
+    for (const auto &[seq, was] : piece) {
+        storedAt = seq;
+        ++at;
+        RowState now;
+        if (!c.read(was.table, was.rowid, now, f)) {
+            fail();
+            return;
+        }
+        // A row changed and changed back is no change.
+        if (was == now)
+            continue;
+        if (!store->add(was, now)) {
+            failStored(*store);
+            return;
+        }
+        described.add(was, result);
+        described.add(now, result);
+        ++result.rows;
+        result.cacheRows += now.table == QLatin1String("waypoints") ? 1 : 0;
+    }
+}
 
 void Application::Work::start()
 {
@@ -1291,13 +1474,19 @@ void Application::Work::step()
         start();
         return;
     case Phase::Expect: {
-        if (at == edit.expect.size()) {
+        if (at == (edit.stored ? edit.stored->size() : edit.expect.size())) {
             // Nor did other rows come to hold the keys of those it puts back (or leave them).
-            scan = std::make_unique<OthersScan>(edit.put);
+            scan = std::make_unique<OthersScan>(PutRows{&edit.put, edit.stored.get()});
             phase = Phase::OthersBefore;
             return;
         }
-        const RowState &expected = edit.expect[at++];
+        RowState fromFile, unused;
+        if (edit.stored && !edit.stored->pair(at, unused, fromFile)) {
+            failStored(*edit.stored);
+            return;
+        }
+        const RowState &expected = edit.stored ? fromFile : edit.expect[at];
+        ++at;
         RowState now;
         if (!c.read(expected.table, expected.rowid, now, f))
             fail();
@@ -1324,7 +1513,16 @@ void Application::Work::step()
             if (owns) {
                 // Its writes are done: only its name and kind are read from here on.
                 owned.steps = std::vector<Edit>();
+                owned.makeSteps = nullptr;
                 owned.statements = decltype(owned.statements)();
+            }
+            if (recorder->store()) {
+                store = recorder->store();
+                recorder.reset();
+                at = 0;
+                storedAt = 0;
+                phase = Phase::Read;
+                return;
             }
             std::map<Key, RowState> noted = recorder->take();
             recorder.reset();
@@ -1337,10 +1535,17 @@ void Application::Work::step()
         }
         if (!writeUnit(db, c, edit, at++, f))
             fail();
-        else if (owns)
+        else if (!recorder->failure().isEmpty()) {
+            f = {QStringLiteral("undo"), recorder->failure()};
+            fail();
+        } else if (owns)
             letGo(at - 1);
         return;
     case Phase::Read: {
+        if (store) {
+            readStored();
+            return;
+        }
         if (after.size() == before.size()) {
             at = 0;
             phase = Phase::Diff;
@@ -1359,7 +1564,7 @@ void Application::Work::step()
         if (at == before.size()) {
             before.clear();
             after.clear();
-            scan = std::make_unique<OthersScan>(put);
+            scan = std::make_unique<OthersScan>(PutRows{&put, nullptr});
             phase = Phase::OthersAfter;
             return;
         }
@@ -1383,7 +1588,16 @@ void Application::Work::step()
     }
     case Phase::Describe:
         // What it changed and its inverse, made before the commit (a cancel can come between two steps).
-        describe(put, expect, result);
+        if (store) {
+            if (!store->seal()) {
+                failStored(*store);
+                return;
+            }
+            if (store->size())
+                result.inverse.stored = store;
+        } else {
+            describe(put, expect, result);
+        }
         result.inverse.kind = Kind::Restore;
         result.inverse.name = nameOf(edit);
         result.inverse.codes = result.codes;
@@ -1451,7 +1665,10 @@ int Application::percent() const
     case Phase::Expect: return within(0, 15, share(m->at, m->edit.expect.size()));
     case Phase::OthersBefore: return within(15, 15, m->scan ? m->scan->share() : 1.0);
     case Phase::Write: return restore ? within(30, 35, share(m->at, m->units)) : within(0, 50, share(m->at, m->units));
-    case Phase::Read: return restore ? within(65, 15, share(m->at, m->before.size())) : within(50, 20, share(m->at, m->before.size()));
+    case Phase::Read: {
+        const std::size_t noted = m->store ? m->store->noted() : m->before.size();
+        return restore ? within(65, 15, share(m->at, noted)) : within(50, 20, share(m->at, noted));
+    }
     case Phase::Diff: return restore ? 80 : 70;
     case Phase::OthersAfter: return restore ? within(80, 19, m->scan ? m->scan->share() : 1.0) : within(70, 29, m->scan ? m->scan->share() : 1.0);
     case Phase::Describe: return 98;
@@ -1480,8 +1697,30 @@ bool isLarge(const Edit &edit)
     return writeUnits(edit) >= (edit.kind == Kind::Restore ? 2 * rows : 100);
 }
 
-Edit merged(const Edit &first, const Edit &second)
+std::size_t setHeldInMemory(std::size_t bytes) { return g_heldInMemory.exchange(bytes); }
+
+bool putsNothing(const Edit &edit) { return edit.put.empty() && (!edit.stored || !edit.stored->size()); }
+
+namespace {
+// A Restore with its rows in memory (read back from its file, when it has one).
+Edit inMemory(const Edit &e)
 {
+    if (!e.stored)
+        return e;
+    Edit out = e;
+    out.stored.reset();
+    e.stored->each(QString(), [&out](const RowState &put, const RowState &expect) {
+        out.put.push_back(put);
+        out.expect.push_back(expect);
+        return true;
+    });
+    return out;
+}
+} // namespace
+
+Edit merged(const Edit &firstEdit, const Edit &secondEdit)
+{
+    const Edit first = inMemory(firstEdit), second = inMemory(secondEdit);
     Edit out = second;
     std::map<Key, RowState> put, expect;
     for (const RowState &r : second.put)
@@ -1521,6 +1760,19 @@ Edit merged(const Edit &first, const Edit &second)
         }
     for (auto it = out.others.begin(); it != out.others.end();)
         it = it->second.empty() ? out.others.erase(it) : std::next(it);
+    // Rows on disk stay there (when a file can be had).
+    QString error;
+    std::shared_ptr<StoredRows> stored = firstEdit.stored || secondEdit.stored ? StoredRows::make(error) : nullptr;
+    if (stored) {
+        bool ok = true;
+        for (std::size_t i = 0; ok && i < out.put.size(); ++i)
+            ok = stored->add(out.put[i], out.expect[i]);
+        if (ok && stored->seal()) {
+            out.put.clear();
+            out.expect.clear();
+            out.stored = stored->size() ? stored : nullptr;
+        }
+    }
     return out;
 }
 

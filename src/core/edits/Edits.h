@@ -72,6 +72,13 @@ private:
     std::unique_ptr<Work> m;
 };
 
+// The bytes of rows an edit's undo holds in memory at most: above, the rows
+// go to a file (StoredRows). Returns the bound it replaces.
+std::size_t setHeldInMemory(std::size_t bytes);
+
+// Whether a Restore puts back no row at all.
+bool putsNothing(const Edit &edit);
+
 // Whether an edit touches so many rows that carrying it out is worth a progress window.
 bool isLarge(const Edit &edit);
 

@@ -444,14 +444,20 @@ void Merge::Work::carryOut(SqlDatabase &db, const Progress &progress)
     plan.statements.insert(plan.statements.end(), marks.begin(), marks.end());
     if (holds != before)
         plan.statements.push_back(LayerStore::setMeta(QStringLiteral("holds"), jsonOf(holds)));
-    if (!plan.statements.empty() || !plan.steps.empty()) {
+    if (!plan.statements.empty() || !plan.writes.empty()) {
         edit.kind = Edits::Kind::Statements;
         edit.name = QCoreApplication::translate("Exchange", "Exchange");
         // Carried out a step at a time, so that it says how far it is and a
         // stop between two steps rolls back what it wrote; each write goes
         // once written, so the plan is not held beside the rows its undo notes.
         Edits::Edit writes = edit;
-        writes.steps = std::move(plan.steps);
+        // The plan's writes become edits one at a time, as they are carried out; each goes once made.
+        auto planned = std::make_shared<std::vector<LayerMerge::Write>>(std::move(plan.writes));
+        writes.moreSteps = planned->size();
+        writes.makeSteps = [planned](std::size_t unit, std::vector<Edits::Edit> &steps) {
+            LayerMerge::steps((*planned)[unit], steps);
+            (*planned)[unit] = LayerMerge::Write();
+        };
         writes.statements = std::move(plan.statements);
         Edits::Application run(db, std::move(writes));
         while (run.step())
@@ -550,43 +556,13 @@ Result write(Library &library, const Options &o)
         }
         return cut;
     };
-    Versions since;
-    std::vector<LayerFile::Record> records;
-    auto q = db.prepare(QStringLiteral("select code,field,value,changed_at,machine,op,ifnull(seq,0),ifnull(clock,0),"
-                                       "ifnull(over,'') from layerstate order by machine,seq,code,field"));
-    while (q && q->isValid() && q->next()) {
-        const QString machine = q->text(4).isEmpty() ? id : q->text(4);
-        const qint64 recSeq = q->integer(6);
-        if (!since.count(machine))
-            since[machine] = cutOf(machine);
-        if (recSeq > 0 ? recSeq <= since[machine] : !needsAll)
-            continue;
-        LayerFile::Record rec{q->text(0), q->text(1), q->text(2), !q->isNull(2), q->text(3), machine, q->text(5),
-                              recSeq, q->integer(7), QString()};
-        if (rec.clock <= 0)
-            rec.clock = LayerStore::millisOf(rec.changedAt);
-        QStringList over = q->text(8).split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        for (QString &one : over)
-            if (one.startsWith(QLatin1Char(':')))
-                one.prepend(id);
-        rec.over = over.join(QLatin1Char(' '));
-        records.push_back(std::move(rec));
-    }
-    if (db.error()) {
-        r.problems << QCoreApplication::translate("Exchange", "The library could not be read: %1").arg(db.errorMessage());
-        return r;
-    }
-    for (auto it = since.begin(); it != since.end();)
-        it = it->second <= 0 ? since.erase(it) : std::next(it);
     LayerFile::Trailer trailer;
     trailer.present = true;
-    trailer.records = qint64(records.size());
     trailer.machine = id;
     trailer.label = o.machine;
     trailer.nonce = LayerSchema::randomId();
     trailer.writtenAt = nowText;
     trailer.holds = holds;
-    trailer.since = since;
     // The file's id is kept before it is written: a file of this id that this
     // library did not write is then always another's.
     QStringList nonces = LayerStore::meta(db, QStringLiteral("nonces")).split(QLatin1Char(' '), Qt::SkipEmptyParts);
@@ -597,9 +573,52 @@ Result write(Library &library, const Options &o)
         r.problems << QCoreApplication::translate("Exchange", "The library's changes could not be recorded: %1").arg(error);
         return r;
     }
+    // The records are read as they are written, so that none is held.
+    Versions since;
+    qint64 records = 0;
+    bool unread = false;
+    auto q = db.prepare(QStringLiteral("select code,field,value,changed_at,machine,op,ifnull(seq,0),ifnull(clock,0),"
+                                       "ifnull(over,'') from layerstate order by machine,seq,code,field"));
+    const auto next = [&](LayerFile::Record &rec) {
+        while (q && q->isValid() && q->next()) {
+            const QString machine = q->text(4).isEmpty() ? id : q->text(4);
+            const qint64 recSeq = q->integer(6);
+            if (!since.count(machine))
+                since[machine] = cutOf(machine);
+            if (recSeq > 0 ? recSeq <= since[machine] : !needsAll)
+                continue;
+            rec = LayerFile::Record{q->text(0), q->text(1), q->text(2), !q->isNull(2), q->text(3), machine, q->text(5),
+                                    recSeq, q->integer(7), QString()};
+            if (rec.clock <= 0)
+                rec.clock = LayerStore::millisOf(rec.changedAt);
+            QStringList over = q->text(8).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            for (QString &one : over)
+                if (one.startsWith(QLatin1Char(':')))
+                    one.prepend(id);
+            rec.over = over.join(QLatin1Char(' '));
+            ++records;
+            return true;
+        }
+        return false;
+    };
+    const auto last = [&](LayerFile::Trailer &t) {
+        for (auto it = since.begin(); it != since.end();)
+            it = it->second <= 0 ? since.erase(it) : std::next(it);
+        trailer.since = since;
+        trailer.records = t.records;
+        t = trailer;
+    };
+    const auto failed = [&] {
+        unread = !q || !q->isValid() || db.error();
+        return unread;
+    };
     const QString path = LayerFile::fileOf(o.folder, o.machine, id);
     QString reason;
-    if (!LayerFile::write(path, records, trailer, &reason)) {
+    if (!LayerFile::write(path, next, last, failed, &reason)) {
+        if (unread) {
+            r.problems << QCoreApplication::translate("Exchange", "The library could not be read: %1").arg(db.errorMessage());
+            return r;
+        }
         r.writeFailed = true;
         r.problems << QCoreApplication::translate("Exchange", "%1 could not be written: %2. The other machines miss this machine's edits until it is.")
                           .arg(path, reason);
@@ -610,6 +629,7 @@ Result write(Library &library, const Options &o)
         }
         return r;
     }
+    q.reset();
     r.written = path;
     // This machine's earlier files under another name go.
     for (const Found &f : files) {
@@ -624,7 +644,7 @@ Result write(Library &library, const Options &o)
                                    {since.count(id) ? since[id] : 0}},
                                   {QStringLiteral("delete from layermeta where key='unsent'"), {}}};
     commitAll(db, after, nullptr);
-    r.recordsWritten = int(records.size());
+    r.recordsWritten = int(records);
     r.waiting = count(db, QStringLiteral("select count(*) from layerconflicts"));
     r.waitingForCaches = count(db, QStringLiteral("select count(*) from layerstate where pending=1"));
     r.done = true;

@@ -379,6 +379,21 @@ Trailer trailerOf(const QString &path)
 
 bool write(const QString &path, const std::vector<Record> &records, const Trailer &trailer, QString *reason)
 {
+    std::size_t at = 0;
+    return write(
+        path,
+        [&](Record &r) {
+            if (at == records.size())
+                return false;
+            r = records[at++];
+            return true;
+        },
+        [&](Trailer &t) { t = trailer; }, [] { return false; }, reason);
+}
+
+bool write(const QString &path, const std::function<bool(Record &)> &next, const std::function<void(Trailer &)> &last,
+           const std::function<bool()> &failed, QString *reason)
+{
     struct stat st;
     if (::lstat(QFile::encodeName(path).constData(), &st) == 0 && !S_ISREG(st.st_mode)) {
         if (reason)
@@ -395,13 +410,21 @@ bool write(const QString &path, const std::vector<Record> &records, const Traile
         return false;
     }
     QByteArray bytes;
-    for (const Record &r : records) {
+    Record r;
+    qint64 count = 0;
+    while (next(r)) {
+        ++count;
         bytes += line(r);
         if (bytes.size() > (1 << 20)) {
             f.write(bytes);
             bytes.clear();
         }
     }
+    if (failed())
+        return false;   // the temporary file goes with `f`
+    Trailer trailer;
+    trailer.records = count;
+    last(trailer);
     bytes += line(trailer);
     f.write(bytes);
     if (!f.commit()) {

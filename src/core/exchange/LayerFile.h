@@ -89,5 +89,11 @@ Trailer trailerOf(const QString &path);
 // temporary file renamed). Only a regular file is replaced: a link, a
 // folder, a pipe in its place is refused and left. False with `reason`.
 bool write(const QString &path, const std::vector<Record> &records, const Trailer &trailer, QString *reason);
+// The same, the records taken one at a time from `next` (false: no more)
+// and written as they come, so that none is held; `last` then fills in the
+// trailer (its count of records made already). False with `reason`, also when
+// `failed` says after the last record that the records could not be had.
+bool write(const QString &path, const std::function<bool(Record &)> &next, const std::function<void(Trailer &)> &last,
+           const std::function<bool()> &failed, QString *reason);
 
 } // namespace LayerFile

@@ -180,26 +180,34 @@ bool usable(SqlDatabase &db, std::vector<Record> &records, const QString &local,
     const QStringList list(codes.cbegin(), codes.cend());
     if (!LayerStore::held(db, &list, known))
         return false;
-    std::vector<Record> kept;
+    // Those kept are moved to the front, in their place: no second list of them is made.
+    std::size_t kept = 0;
     for (Record &r : records) {
         if (r.op == QLatin1String("seen") || r.machine == local)
             continue;
         const LayerFields::Kind *k = LayerFields::kindOf(r.field);
         if (!r.code.isEmpty() && !known.contains(r.code) && !(k && k->anyCache))
             waiting.insert(r.code);
-        kept.push_back(std::move(r));
+        if (&records[kept] != &r)
+            records[kept] = std::move(r);
+        ++kept;
     }
-    std::sort(kept.begin(), kept.end(), [](const Record &a, const Record &b) {
+    records.erase(records.begin() + std::ptrdiff_t(kept), records.end());
+    std::sort(records.begin(), records.end(), [](const Record &a, const Record &b) {
         return std::tie(a.clock, a.changedAt, a.machine, a.seq, a.code, a.field, a.op, a.hasValue, a.value)
                < std::tie(b.clock, b.changedAt, b.machine, b.seq, b.code, b.field, b.op, b.hasValue, b.value);
     });
-    records = std::move(kept);
     return true;
 }
 
 int kindIndex(const LayerFields::Kind *k) { return int(k - LayerFields::kinds().data()); }
 
 } // namespace
+
+void steps(const Write &w, std::vector<Edits::Edit> &out)
+{
+    LayerFields::kinds()[size_t(w.kind)].write(w.code, w.key, w.present ? &w.value : nullptr, out);
+}
 
 QString textSeparator() { return QStringLiteral("\n--\n"); }
 
@@ -301,20 +309,32 @@ bool plan(SqlDatabase &db, std::vector<Record> records, const QString &local, co
         bool &writes = touched[std::make_tuple(kindIndex(k), rec.code, rec.field)];
         writes = writes || d.write;
     }
+    // The records are of no use any more, nor the stamps of fields no record touched: they go before the
+    // writes are made (a first merge after a large import reads hundreds of thousands).
+    records = std::vector<Record>();
+    LayerStore::Stamps used;
+    for (const auto &[where, writes] : touched) {
+        auto node = stamps.extract({std::get<1>(where), std::get<2>(where)});
+        if (!node.empty())
+            used.insert(std::move(node));
+    }
+    stamps = LayerStore::Stamps();
     // The writes in the order of the kinds: a list is there before its members come.
     for (const auto &[where, writes] : touched) {
         const auto &[index, code, field] = where;
         const LayerFields::Kind &k = LayerFields::kinds()[size_t(index)];
-        Stamp &s = stamps[{code, field}];
+        auto at = used.find({code, field});
+        if (at == used.end())
+            continue;   // (every field touched has its stamp)
+        const Stamp &s = at->second;
         QString key;
         LayerFields::kindOf(field, &key);
         if (writes) {
-            const QString value = s.value;
-            k.write(code, key, s.present && !(k.rule == Rule::ThreeWayText && value.isEmpty()) ? &value : nullptr,
-                    out.steps);
+            out.writes.push_back({index, code, key, s.value, s.present && !(k.rule == Rule::ThreeWayText && s.value.isEmpty())});
             ++out.cameIn[k.name];
         }
         (writes ? out.statements : out.stampsOnly).push_back(LayerStore::upsert(code, field, s));
+        used.erase(at);
     }
     // This machine's sequence and clock only move on, outside the step of Undo: an Undo of the merge does not
     // give a number sent already to another record, and an edit stamped after the merge does not keep the

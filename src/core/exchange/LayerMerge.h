@@ -16,8 +16,16 @@ class SqlDatabase;
 // on the order of the records, and records merged already change nothing.
 namespace LayerMerge {
 
+// A write of a field's value into the library, in a small form: made into
+// the edits of its kind (steps()) only as it is carried out.
+struct Write {
+    int kind = 0;   // of LayerFields::kinds()
+    QString code, key, value;
+    bool present = false;   // false: the value goes
+};
+
 struct Plan {
-    std::vector<Edits::Edit> steps;         // the library's writes, as the edits of their kinds
+    std::vector<Write> writes;              // the library's writes, in their order
     LayerFields::Statements statements;   // the record's writes (and the conflicts kept); all in one step
     LayerFields::Statements stampsOnly;   // records whose field keeps its value in the library: no step of Undo
     std::map<QString, int> cameIn;         // by kind: the fields of the library that changed
@@ -33,6 +41,9 @@ struct Plan {
 // False with `error` when the library could not be read.
 bool plan(SqlDatabase &db, std::vector<LayerFile::Record> records, const QString &local, const QDateTime &now,
           Plan &out, QString *error);
+
+// The edits of its field's kind that carry out a write.
+void steps(const Write &write, std::vector<Edits::Edit> &out);
 
 // The separator of two texts both machines changed: a line of its own.
 QString textSeparator();

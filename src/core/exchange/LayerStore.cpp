@@ -196,6 +196,17 @@ bool stamp(SqlDatabase &db, const QStringList *codes, bool lists, const QDateTim
             return failed(db, error);
     Counters counters(db);
     const qint64 before = counters.seq;
+    // The stamps are written a batch at a time, in one transaction: the first
+    // stamping of a large library makes hundreds of thousands.
+    bool ok = true;
+    const auto add = [&](std::pair<QString, QVariantList> &&write) {
+        writes.push_back(std::move(write));
+        if (writes.size() >= 4096) {
+            ok = run(db, writes, error);
+            writes.clear();
+        }
+        return ok;
+    };
     for (const auto &[key, value] : current) {
         const LayerFields::Kind *k = LayerFields::kindOf(key.second);
         auto it = stamps.find(key);
@@ -206,7 +217,8 @@ bool stamp(SqlDatabase &db, const QStringList *codes, bool lists, const QDateTim
         s.value = value;
         s.present = true;
         s.op = k->setOp;
-        writes.push_back(upsert(key.first, key.second, s));
+        if (!add(upsert(key.first, key.second, s)))
+            return false;
     }
     std::map<const LayerFields::Kind *, QSet<QString>> held;
     for (const LayerFields::Kind &k : LayerFields::kinds()) {
@@ -227,9 +239,10 @@ bool stamp(SqlDatabase &db, const QStringList *codes, bool lists, const QDateTim
         counters.next(s, now);
         s.present = false;
         s.op = k->goneOp;
-        writes.push_back(upsert(key.first, key.second, s));
+        if (!add(upsert(key.first, key.second, s)))
+            return false;
     }
-    if (writes.empty())
+    if (writes.empty() && counters.seq == before)
         return true;
     if (counters.seq != before)
         counters.keep(writes);
