@@ -3,7 +3,9 @@
 #include "core/database/CacheListStore.h"
 
 #include <algorithm>
+#include <cstring>
 #include <numeric>
+#include <thread>
 
 void CacheListFirstRows::append(qint64 rowid, QByteArrayView code, double latitude, double longitude, bool corrected,
                                 QByteArrayView text, bool unavailable, bool archived)
@@ -106,6 +108,10 @@ void CacheListFirstRows::mergeByRowid(std::vector<std::unique_ptr<CacheListFirst
     }
     CacheListFirstRows merged;
     merged.setTextColumn(m_textColumn);
+    if (mergeByPlaces(parts, merged, rows)) {
+        *this = std::move(merged);
+        return;
+    }
     merged.reserve(rows, codes, texts);
     // The parts are few: the next row is the least of their first rows not yet taken.
     std::vector<std::pair<CacheListFirstRows *, quint32>> at;
@@ -130,6 +136,96 @@ void CacheListFirstRows::mergeByRowid(std::vector<std::unique_ptr<CacheListFirst
     for (std::unique_ptr<CacheListFirstRows> &part : parts)
         part.reset();
     *this = std::move(merged);
+}
+
+bool CacheListFirstRows::mergeByPlaces(std::vector<std::unique_ptr<CacheListFirstRows>> &parts,
+                                       CacheListFirstRows &merged, std::size_t rows)
+{
+    // The numbers the rows span, each part's rows being in their order.
+    qint64 low = 0, high = -1;
+    std::vector<CacheListFirstRows *> given;
+    for (const std::unique_ptr<CacheListFirstRows> &part : parts) {
+        if (!part || part->size() == 0)
+            continue;
+        if (given.empty() || part->m_rowids.front() < low)
+            low = part->m_rowids.front();
+        if (given.empty() || part->m_rowids.back() > high)
+            high = part->m_rowids.back();
+        given.push_back(part.get());
+    }
+    // Rows numbered closely enough (a library with few rows deleted): each
+    // row's place is the count of rows of lower numbers, and every part's
+    // rows are put in their places at once, each part on a thread.
+    if (given.size() < 2 || rows == 0 || high - low >= qint64(rows) * 4 || rows >= std::size_t(1u << 31))
+        return false;
+    const std::size_t span = std::size_t(high - low) + 1;
+    std::vector<quint32> place(span + 1, 0);
+    for (const CacheListFirstRows *p : given)
+        for (const qint64 rowid : p->m_rowids)
+            place[std::size_t(rowid - low) + 1] = 1;
+    std::partial_sum(place.begin(), place.end(), place.begin());
+    if (place.back() != rows)
+        return false;   // a row number twice: merged one by one as always
+    const bool texts = merged.m_textColumn >= 0;
+    merged.m_rowids.resize(rows);
+    merged.m_codeEnds.resize(rows);
+    merged.m_latitude.resize(rows);
+    merged.m_longitude.resize(rows);
+    merged.m_flags.resize(rows);
+    if (texts)
+        merged.m_textEnds.resize(rows);
+    const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, unsigned(std::min<std::size_t>(given.size(), 8)));
+    const auto inParallel = [&](const auto &work) {
+        std::vector<std::thread> helpers;
+        for (unsigned t = 1; t < threads; ++t)
+            helpers.emplace_back([&, t] {
+                for (std::size_t i = t; i < given.size(); i += threads)
+                    work(*given[i]);
+            });
+        for (std::size_t i = 0; i < given.size(); i += threads)
+            work(*given[i]);
+        for (std::thread &h : helpers)
+            h.join();
+    };
+    // Each row's fixed cells in its place, and the lengths of its code and text.
+    inParallel([&](const CacheListFirstRows &p) {
+        const bool partTexts = texts && p.hasTexts();
+        for (quint32 r = 0; r < p.size(); ++r) {
+            const std::size_t at = place[std::size_t(p.m_rowids[r] - low)];
+            merged.m_rowids[at] = p.m_rowids[r];
+            merged.m_latitude[at] = p.m_latitude[r];
+            merged.m_longitude[at] = p.m_longitude[r];
+            merged.m_flags[at] = p.m_flags[r];
+            merged.m_codeEnds[at] = quint32(p.code(r).size());
+            if (texts)
+                merged.m_textEnds[at] = partTexts ? quint32(p.text(r).size()) : 0;
+        }
+    });
+    std::partial_sum(merged.m_codeEnds.begin(), merged.m_codeEnds.end(), merged.m_codeEnds.begin());
+    merged.m_codes.resize(merged.m_codeEnds.back());
+    if (texts) {
+        std::partial_sum(merged.m_textEnds.begin(), merged.m_textEnds.end(), merged.m_textEnds.begin());
+        merged.m_texts.resize(merged.m_textEnds.back());
+    }
+    // Then the bytes of each.
+    inParallel([&](const CacheListFirstRows &p) {
+        const bool partTexts = texts && p.hasTexts();
+        for (quint32 r = 0; r < p.size(); ++r) {
+            const std::size_t at = place[std::size_t(p.m_rowids[r] - low)];
+            const QByteArrayView code = p.code(r);
+            if (!code.isEmpty())
+                std::memcpy(merged.m_codes.data() + (at == 0 ? 0 : merged.m_codeEnds[at - 1]), code.data(), std::size_t(code.size()));
+            if (partTexts) {
+                const QByteArrayView text = p.text(r);
+                if (!text.isEmpty())
+                    std::memcpy(merged.m_texts.data() + (at == 0 ? 0 : merged.m_textEnds[at - 1]), text.data(),
+                                std::size_t(text.size()));
+            }
+        }
+    });
+    for (std::unique_ptr<CacheListFirstRows> &part : parts)
+        part.reset();
+    return true;
 }
 
 quint32 CacheListFirstRows::seekRowid(qint64 rowid, quint32 from) const

@@ -59,6 +59,11 @@ public:
 
 private:
     enum : char { kCorrected = 1, kUnavailable = 2, kArchived = 4 };
+    // mergeByRowid for rows numbered closely (each row's place counted from
+    // its number), the parts put in place side by side; false (nothing done)
+    // for rows numbered otherwise.
+    static bool mergeByPlaces(std::vector<std::unique_ptr<CacheListFirstRows>> &parts, CacheListFirstRows &merged,
+                              std::size_t rows);
     static QByteArrayView slice(const std::string &all, const std::vector<quint32> &ends, quint32 row)
     {
         const quint32 from = row == 0 ? 0 : ends[row - 1];
