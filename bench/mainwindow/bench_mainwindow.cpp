@@ -172,6 +172,13 @@ void closeBoxes(QTimer &closer)
     closer.start(50);
 }
 
+// The memory the list's rows take, and the long texts they keep in a file instead.
+void reportStore(const CacheListStore &store)
+{
+    std::printf("%-40s %9.1f MB  (long texts in the spill file %.1f MB)\n", "  of which the list's rows",
+                store.bytes() / 1048576.0, store.spilledBytes() / 1048576.0);
+}
+
 int startMode(char **argv)
 {
     qputenv("XDG_DATA_HOME", QByteArray(argv[2]));
@@ -219,6 +226,8 @@ int startMode(char **argv)
         w->CoordList->listModel()->waitForStore();
         std::printf("%-40s %9.1f ms  %8d rows  peak %6.0f MB  now %6.0f MB\n", "start until every column is read",
                     sinceProcessStart() * 1000.0, w->CoordList->rowCount(), statusMB("VmHWM"), statusMB("VmRSS"));
+        if (const CacheListStore *store = w->CoordList->listModel()->cells().store.get())
+            reportStore(*store);
         std::fflush(stdout);
         QTimer::singleShot(0, &app, [] { QCoreApplication::exit(0); });
     });
@@ -372,7 +381,7 @@ int main(int argc, char **argv)
     report("  \"All\" shown, processor time", shownCpu[2], list->rowCount());
     report("  every column read (search ready)", whole[2], list->rowCount());
     if (const CacheListStore *store = list->listModel()->cells().store.get())
-        std::printf("%-40s %9.1f MB\n", "  of which the list's rows", store->bytes() / 1048576.0);
+        reportStore(*store);
 
     const auto click = [&](const char *what, int column) {
         resetPeak();
@@ -458,6 +467,23 @@ int main(int argc, char **argv)
         QTest::keyClick(box, Qt::Key_Backspace);
         showNow(w);
         QTest::keyClick(box, Qt::Key_Backspace);
+        showNow(w);
+        // Words only the descriptions hold (one sentence's end and the next
+        // one's start: a name or a hint is one sentence): from "walk. " on,
+        // every row the short columns do not select is looked for in its
+        // descriptions.
+        double slowest = 0;
+        for (const QChar ch : QStringLiteral("walk. church")) {
+            resetPeak();
+            t.restart();
+            QTest::keyClick(box, ch.toLatin1());
+            showNow(w);
+            const double ms = double(t.nsecsElapsed()) / 1e6;
+            slowest = std::max(slowest, ms);
+            report(qPrintable(QStringLiteral("  type \"%1\"").arg(box->text())), ms, list->rowCount());
+        }
+        report("slowest keystroke of \"walk. church\"", slowest, 0);
+        box->clear();
         showNow(w);
     }
 

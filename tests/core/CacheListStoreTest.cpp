@@ -2,13 +2,18 @@
 // takes far less memory than the texts, and its search selects exactly the
 // rows SQLite's LIKE selects with the list statement's search condition.
 #include <QByteArray>
+#include <QFile>
 #include <QRandomGenerator>
 #include <QStringList>
+#include <QTemporaryFile>
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
 
+#include <sys/resource.h>
+
 #include <algorithm>
+#include <csignal>
 #include <thread>
 
 #include "core/database/CacheListStore.h"
@@ -283,4 +288,99 @@ TEST(CacheListStore, LongTextsAtTheEndsOfBlocksAndLargerThanABlockAreKeptAndFoun
     }
     EXPECT_EQ(r.sqlMatch("\u00c9T\u00c9 lakeside"), std::vector<quint32>({3}));
     EXPECT_EQ(r.sqlMatch("pinecone"), std::vector<quint32>({2499}));
+}
+
+TEST(CacheListStore, TheLongTextsLieInAFileAndASearchThroughThemFindsWhatItFoundInMemory)
+{
+    // The same rows kept three ways: the long texts written to a spill file
+    // (as every packed store does), in memory because no spill file can be
+    // made (the folders of cached and of temporary files are a file), and as
+    // given (never spilled).
+    std::vector<std::vector<QByteArray>> rows = manyRows(4000);
+    rows[7][5] = "at the lighthouse keeper's door";
+    rows[3998][5] = "oak Tree LightHouse";
+    rows[8][4] = "behind the harbour wall";
+    rows[9][3] = "Harbour and lighthouse";
+    Rows spilled(rows);
+    QTemporaryFile notAFolder;
+    ASSERT_TRUE(notAFolder.open());
+    const char *const folders[] = {"XDG_CACHE_HOME", "TMPDIR"};
+    QByteArray were[2];
+    for (int i = 0; i < 2; ++i) {
+        were[i] = qgetenv(folders[i]);
+        qputenv(folders[i], QFile::encodeName(notAFolder.fileName()));
+    }
+    Rows inMemory(rows);
+    for (int i = 0; i < 2; ++i) {
+        if (were[i].isEmpty())
+            qunsetenv(folders[i]);
+        else
+            qputenv(folders[i], were[i]);
+    }
+    Rows given(rows, CacheListStore::Packing::AsGiven);
+
+    EXPECT_GT(spilled.store.spilledBytes(), 0u);
+    EXPECT_EQ(inMemory.store.spilledBytes(), 0u);
+    EXPECT_EQ(given.store.spilledBytes(), 0u);
+    // What went to the file takes no memory.
+    EXPECT_LT(spilled.store.bytes() + spilled.store.spilledBytes() / 2, inMemory.store.bytes());
+
+    struct Case {
+        const char *text;
+        bool known;                  // the rows are known (else as many as SQLite finds, in every kind of column)
+        std::vector<quint32> rows;
+    };
+    const Case cases[] = {
+        {"lighthouse", true, {7, 9, 3998}},   // in the long descriptions (and a name)
+        {"keeper's d", true, {7}},            // in a long description alone
+        {"harbour w", true, {8}},             // in a short description alone
+        {"harbour", true, {8, 9}},
+        {"lantern", true, {}},                // nowhere
+        {"oak", false, {}},                   // everywhere
+        {"bridge caf\u00e9", false, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        const QString text = QString::fromUtf8(c.text);
+        const std::vector<quint32> expected = spilled.sqlMatch(text);
+        if (c.known) {
+            EXPECT_EQ(expected, c.rows);
+        }
+        EXPECT_EQ(spilled.store.match(text), expected);
+        EXPECT_EQ(inMemory.store.match(text), expected);
+        EXPECT_EQ(given.store.match(text), expected);
+        const std::vector<quint32> wider = spilled.store.match(text.left(1));
+        EXPECT_EQ(spilled.store.match(text, &wider), expected);
+    }
+    for (const quint32 i : {0u, 7u, 8u, 2048u, 3998u, 3999u})
+        for (int c = 0; c < kColumns.size(); ++c)
+            ASSERT_EQ(spilled.store.cell(i, c).toByteArray(), rows[i][size_t(c)]) << i << " " << c;
+    spilled.store.forEachCell(5, [&](quint32 row, QByteArrayView text) { ASSERT_EQ(text.toByteArray(), rows[row][5]); });
+}
+
+TEST(CacheListStore, LongTextsTheFileCannotTakeStayInMemory)
+{
+    // The spill file may fill its disk halfway: here the files of the process
+    // may not grow beyond a few blocks while the store is filled (the signal
+    // of that is ignored, so the write fails). The blocks written stay in the
+    // file, the rest in memory, and every cell and search is as before.
+    const std::vector<std::vector<QByteArray>> rows = manyRows(4000);
+    rlimit was{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &was), 0);
+    const auto signalWas = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = was;
+    small.rlim_cur = 256 * 1024;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const auto partly = std::make_unique<Rows>(rows);
+    setrlimit(RLIMIT_FSIZE, &was);
+    std::signal(SIGXFSZ, signalWas);
+    const Rows whole(rows);
+
+    EXPECT_GT(partly->store.spilledBytes(), 0u);
+    EXPECT_LT(partly->store.spilledBytes(), whole.store.spilledBytes());
+    for (quint32 i = 0; i < partly->store.size(); ++i)
+        for (int c = 0; c < kColumns.size(); ++c)
+            ASSERT_EQ(partly->store.cell(i, c).toByteArray(), rows[i][size_t(c)]) << i << " " << c;
+    for (const QString text : {"oak tree", "caf\u00e9 x", "zzz"})
+        EXPECT_EQ(partly->store.match(text), whole.sqlMatch(text)) << text.toStdString();
 }

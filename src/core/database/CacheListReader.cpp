@@ -327,6 +327,8 @@ void CacheListReader::run()
     std::shared_ptr<CacheListStore> store;
     if (!m_stop) {
         m_parts.resize(m_ranges.size());
+        // One file for the long texts of every part.
+        m_spill = CacheListStore::newSpill();
         runOnConnections(&CacheListReader::readAll, kSecondConnectionsAtMost);
     }
     if (!m_stop) {
@@ -339,6 +341,7 @@ void CacheListReader::run()
         store->finish();
     }
     m_parts.clear();
+    m_spill.reset();
     m_connections.clear();
     m_open.reset();
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -517,7 +520,7 @@ void CacheListReader::readAll(Connection &c)
     runBehindTheWindow();
     std::vector<QByteArrayView> cells(c.fields.size());
     for (std::size_t r = m_nextRange++; r < m_ranges.size() && !m_stop; r = m_nextRange++) {
-        auto part = std::make_unique<CacheListStore>(m_columns, m_longColumns, CacheListStore::Packing::Here);
+        auto part = std::make_unique<CacheListStore>(m_columns, m_longColumns, CacheListStore::Packing::Here, m_spill);
         sqlite3_bind_int64(c.all, 1, m_ranges[r].first);
         sqlite3_bind_int64(c.all, 2, m_ranges[r].second);
         int rc;

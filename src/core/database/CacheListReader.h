@@ -11,8 +11,9 @@
 #include <thread>
 #include <vector>
 
+#include "core/database/CacheListStore.h"
+
 class CacheListFirstRows;
-class CacheListStore;
 class ReadConnections;
 class SqlDatabase;
 struct sqlite3_stmt;
@@ -105,6 +106,7 @@ private:
     std::vector<std::pair<QByteArray, QByteArray>> m_codeRanges;
     std::vector<std::unique_ptr<CacheListFirstRows>> m_firstParts;
     std::vector<std::unique_ptr<CacheListStore>> m_parts;
+    std::shared_ptr<CacheListStore::Spill> m_spill;   // the file the parts' long texts go to
     std::atomic<std::size_t> m_nextRange{0};
     std::atomic<bool> m_stop{false};
 

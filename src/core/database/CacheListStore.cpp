@@ -7,6 +7,11 @@
 #include <lz4.h>
 #include <zstd.h>
 
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -18,6 +23,7 @@
 #include <charconv>
 #include <atomic>
 #include <condition_variable>
+#include <cerrno>
 #include <cstring>
 #include <deque>
 #include <mutex>
@@ -195,6 +201,89 @@ private:
     mutable std::mutex m_mutex;
 };
 
+// The file the packed long texts are written to: made without a name (or its
+// name removed at once), so that it goes with the program however that ends.
+// Writers append at once from several threads (each range of the file
+// reserved first); it is read once every write is done.
+class CacheListStore::Spill {
+public:
+    explicit Spill(int fd) : m_fd(fd) {}
+    ~Spill() { ::close(m_fd); }
+    Spill(const Spill &) = delete;
+    Spill &operator=(const Spill &) = delete;
+    // Appends the bytes; false when they could not all be written (the disk
+    // full), and from then on for every later write.
+    bool write(const char *data, std::size_t n, quint64 &at)
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (m_failed)
+                return false;
+            at = m_end;
+            m_end += n;
+        }
+        for (std::size_t done = 0; done < n;) {
+            const ssize_t w = ::pwrite(m_fd, data + done, n - done, off_t(at + done));
+            if (w < 0 && errno == EINTR)
+                continue;
+            if (w <= 0) {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                m_failed = true;
+                return false;
+            }
+            done += std::size_t(w);
+        }
+        return true;
+    }
+    bool read(quint64 at, std::size_t n, char *out) const
+    {
+        for (std::size_t done = 0; done < n;) {
+            const ssize_t r = ::pread(m_fd, out + done, n - done, off_t(at + done));
+            if (r < 0 && errno == EINTR)
+                continue;
+            if (r <= 0)
+                return false;
+            done += std::size_t(r);
+        }
+        return true;
+    }
+
+private:
+    int m_fd;
+    std::mutex m_mutex;
+    quint64 m_end = 0;
+    bool m_failed = false;
+};
+
+std::shared_ptr<CacheListStore::Spill> CacheListStore::newSpill()
+{
+    // The user's folder of cached files first, which lies on a disk, where
+    // the folder of temporary files may be kept in memory; an empty path is
+    // none (TMPDIR naming a folder that does not exist).
+    const QString cached = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    if (!cached.isEmpty())
+        QDir().mkpath(cached);
+    for (const QString &folder : {cached, QDir::tempPath()}) {
+        const QByteArray dir = QFile::encodeName(folder);
+        if (dir.isEmpty())
+            continue;
+#ifdef O_TMPFILE
+        // A file without a name, where the file system allows it.
+        const int unnamed = ::open(dir.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+        if (unnamed >= 0)
+            return std::make_shared<Spill>(unnamed);
+#endif
+        QByteArray name = dir + "/trovella-list-XXXXXX";
+        const int fd = ::mkstemp(name.data());
+        if (fd < 0)
+            continue;
+        ::unlink(name.constData());
+        ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+        return std::make_shared<Spill>(fd);
+    }
+    return nullptr;
+}
+
 namespace {
 
 // Unpacks a part (packed with zstd, or with LZ4 when `lz4`) into `out`.
@@ -209,13 +298,22 @@ bool unpack(ZSTD_DCtx *ctx, const char *packed, quint32 packedSize, quint32 rawS
     return !ZSTD_isError(n) && n == rawSize;
 }
 
-// The same for a block's part (CacheListStore::Part).
+// The same for a block's part (CacheListStore::Part); a part in a spill file
+// is read into `read` first.
 template <class Part>
-bool unpackPart(ZSTD_DCtx *ctx, const Part &part, Buffer &out)
+bool unpackPart(ZSTD_DCtx *ctx, const Part &part, Buffer &out, Buffer &read)
 {
     if (!part.packed && part.rawSize == part.given.size() && !part.given.empty()) {
         std::memcpy(out.reserve(part.given.size()), part.given.data(), part.given.size());
         return true;
+    }
+    if (part.spill) {
+        char *packed = read.reserve(std::max<std::size_t>(part.packedSize, 1));
+        if (!part.spill->read(part.spilledAt, part.packedSize, packed)) {
+            out.reserve(std::max<std::size_t>(part.rawSize, 1));
+            return false;
+        }
+        return unpack(ctx, packed, part.packedSize, part.rawSize, part.lz4, out);
     }
     return unpack(ctx, part.packed, part.packedSize, part.rawSize, part.lz4, out);
 }
@@ -282,7 +380,8 @@ public:
     }
     // Compresses into `scratch`, then keeps a copy of exactly the compressed
     // size: the blocks stay for as long as the list, the scratch is reused.
-    // (With LZ4 when the part says so.)
+    // (With LZ4 when the part says so.) A part meant for a spill file is
+    // written there, or kept in memory after all when it cannot be.
     static void compress(Packer &packer, Part &part, const std::string &raw, Buffer &scratch, Slabs &slabs)
     {
         part.rawSize = quint32(raw.size());
@@ -299,7 +398,10 @@ public:
             n = ZSTD_isError(n) ? 0 : n;
         }
         part.packedSize = quint32(n);
-        part.packed = n > 0 || raw.empty() ? slabs.keep(scratch.data.get(), part.packedSize) : nullptr;
+        if (part.spill && (n == 0 || !part.spill->write(scratch.data.get(), n, part.spilledAt)))
+            part.spill = nullptr;
+        if (!part.spill)
+            part.packed = n > 0 || raw.empty() ? slabs.keep(scratch.data.get(), part.packedSize) : nullptr;
     }
 
 private:
@@ -353,6 +455,7 @@ public:
         Buffer buffer;
     };
     ZSTD_DCtx *ctx;
+    Buffer spilled;   // what was read from a spill file
     Slot cached[3][2];
     int next[3] = {0, 0, 0};
 };
@@ -362,7 +465,7 @@ struct CacheListStore::Scratch {
     Scratch() : ctx(ZSTD_createDCtx()) {}
     ~Scratch() { ZSTD_freeDCtx(ctx); }
     ZSTD_DCtx *ctx;
-    Buffer shortText, longText;
+    Buffer shortText, longText, spilled;
 };
 
 // The compression contexts and buffer of a store that compresses its own blocks.
@@ -371,9 +474,12 @@ struct CacheListStore::Here {
     Buffer scratch;
 };
 
-CacheListStore::CacheListStore(const QStringList &columns, const QStringList &longColumns, Packing packing)
-    : m_slabs(std::make_unique<Slabs>()), m_packing(packing)
+CacheListStore::CacheListStore(const QStringList &columns, const QStringList &longColumns, Packing packing,
+                               std::shared_ptr<Spill> spill)
+    : m_slabs(std::make_unique<Slabs>()), m_spill(std::move(spill)), m_spillTried(m_spill != nullptr), m_packing(packing)
 {
+    if (m_spill)
+        m_spills.push_back(m_spill);
     for (const QString &name : columns) {
         const int column = int(m_names.size());
         m_names.push_back(name);
@@ -482,6 +588,14 @@ void CacheListStore::closeBlock()
     // The parts a search unpacks are packed with LZ4.
     b->parts[0].lz4 = true;
     b->parts[1].lz4 = true;
+    // The long texts go to the spill file (made with the first block that has some).
+    if (m_partColumns[1] > 0 && !m_spillTried) {
+        m_spillTried = true;
+        m_spill = newSpill();
+        if (m_spill)
+            m_spills.push_back(m_spill);
+    }
+    b->parts[1].spill = m_spill.get();
     for (int p = 0; p < 3; ++p) {
         if (m_compressor) {
             m_compressor->push(&b->parts[p], payload(m_open[p], m_compressor->spare()), m_slabs.get());
@@ -539,6 +653,11 @@ void CacheListStore::absorb(CacheListStore &&part)
     m_unavailable.insert(m_unavailable.end(), part.m_unavailable.begin(), part.m_unavailable.end());
     m_archived.insert(m_archived.end(), part.m_archived.begin(), part.m_archived.end());
     m_slabs->absorb(*part.m_slabs);
+    for (std::shared_ptr<Spill> &spill : part.m_spills)
+        if (std::find(m_spills.begin(), m_spills.end(), spill) == m_spills.end())
+            m_spills.push_back(std::move(spill));
+    part.m_spills.clear();
+    part.m_spill.reset();
     m_blocks.reserve(m_blocks.size() + part.m_blocks.size());
     for (std::unique_ptr<Block> &b : part.m_blocks) {
         b->first += offset;
@@ -617,7 +736,7 @@ QByteArrayView CacheListStore::cell(quint32 row, int column) const
         slot = &u.cached[part][u.next[part]];
         u.next[part] = 1 - u.next[part];
         slot->block = -1;
-        if (!unpackPart(u.ctx, block.parts[part], slot->buffer))
+        if (!unpackPart(u.ctx, block.parts[part], slot->buffer, u.spilled))
             return QByteArrayView();
         slot->block = int(b);
     }
@@ -637,9 +756,9 @@ void CacheListStore::forEachCell(int column, const std::function<void(quint32, Q
     const int part = m_part[std::size_t(column)];
     const int slot = m_slot[std::size_t(column)];
     ZSTD_DCtx *ctx = ZSTD_createDCtx();
-    Buffer buffer;
+    Buffer buffer, spilled;
     for (const auto &block : m_blocks) {
-        const bool ok = unpackPart(ctx, block->parts[part], buffer);
+        const bool ok = unpackPart(ctx, block->parts[part], buffer, spilled);
         const PartView view{buffer.data.get(), block->parts[part].rawSize, quint32(m_partColumns[part]), block->count};
         for (quint32 r = 0; r < block->count; ++r)
             f(block->first + r, ok ? view.cell(r, slot) : QByteArrayView());
@@ -680,6 +799,7 @@ std::vector<quint32> CacheListStore::match(const QString &text, const std::vecto
         ZSTD_DCtx *ctx = scratch->ctx;
         Buffer &shortText = scratch->shortText;
         Buffer &longText = scratch->longText;
+        Buffer &spilled = scratch->spilled;
         std::vector<quint32> rest;
         std::vector<char> hit;
         for (std::size_t b = next++; b < blocks; b = next++) {
@@ -696,7 +816,7 @@ std::vector<quint32> CacheListStore::match(const QString &text, const std::vecto
             rest.clear();
             // The short columns first: most rows that match are found there.
             PartView view{nullptr, block.parts[0].rawSize, quint32(m_partColumns[0]), block.count};
-            const bool shortOk = m_partColumns[0] == 0 || unpackPart(ctx, block.parts[0], shortText);
+            const bool shortOk = m_partColumns[0] == 0 || unpackPart(ctx, block.parts[0], shortText, spilled);
             view.raw = shortText.data.get();
             for (std::size_t i = from; i < to; ++i) {
                 const quint32 r = rowAt(i);
@@ -709,7 +829,7 @@ std::vector<quint32> CacheListStore::match(const QString &text, const std::vecto
                     rest.push_back(r);
             }
             if (!rest.empty() && m_partColumns[1] > 0
-                && unpackPart(ctx, block.parts[1], longText)) {
+                && unpackPart(ctx, block.parts[1], longText, spilled)) {
                 const PartView longView{longText.data.get(), block.parts[1].rawSize, quint32(m_partColumns[1]), block.count};
                 for (const quint32 r : rest) {
                     for (int s = 0; s < m_partColumns[1]; ++s) {
@@ -753,5 +873,14 @@ std::size_t CacheListStore::bytes() const
     for (const std::unique_ptr<Block> &b : m_blocks)
         for (const Part &part : b->parts)
             n += part.given.capacity();
+    return n;
+}
+
+std::size_t CacheListStore::spilledBytes() const
+{
+    std::size_t n = 0;
+    for (const std::unique_ptr<Block> &b : m_blocks)
+        for (const Part &part : b->parts)
+            n += part.spill ? part.packedSize : 0;
     return n;
 }

@@ -18,7 +18,11 @@
 //
 // The long texts (the descriptions) are kept in blocks of their own, so that
 // showing or sorting by a short column never unpacks them, and a search looks
-// at them only for the rows that no short column selects. The columns no
+// at them only for the rows that no short column selects. Packed, they are
+// written to a file of the store's own (Spill: unnamed, in the user's folder
+// of cached files or else of temporary ones) and read back from it when wanted, so that they
+// take none of the program's memory (the system keeps the file in its cache
+// while it has room); where no such file can be written they stay in memory. The columns no
 // search looks at (ListColumns::storeExtras: dates, favourite points, the
 // note) are kept in blocks of a third kind, which a search never unpacks.
 //
@@ -36,9 +40,15 @@ public:
     // they were given (a store of a few rows read once, where packing would
     // cost more than it saves).
     enum class Packing { Threads, Here, AsGiven };
+    // The file the long texts of one or more stores are written to.
+    class Spill;
+    // A new one; null when none can be made (the long texts then stay in memory).
+    static std::shared_ptr<Spill> newSpill();
     // `columns`: the names of the kept columns in order; those named in
-    // `longColumns` (ignoring case) are the long texts.
-    CacheListStore(const QStringList &columns, const QStringList &longColumns, Packing packing = Packing::Threads);
+    // `longColumns` (ignoring case) are the long texts, written to `spill`
+    // (one of the store's own when null) unless the packing is AsGiven.
+    CacheListStore(const QStringList &columns, const QStringList &longColumns, Packing packing = Packing::Threads,
+                   std::shared_ptr<Spill> spill = nullptr);
     ~CacheListStore();
     CacheListStore(const CacheListStore &) = delete;
     CacheListStore &operator=(const CacheListStore &) = delete;
@@ -86,6 +96,8 @@ public:
 
     // The memory the rows take, in bytes.
     std::size_t bytes() const;
+    // The bytes of the long texts written to the spill file (kept out of memory).
+    std::size_t spilledBytes() const;
 
 private:
     struct Part {
@@ -94,6 +106,9 @@ private:
         quint32 rawSize = 0;
         bool lz4 = false;   // packed with LZ4 (else zstd)
         std::string given;   // Packing::AsGiven: the text and ends as they are (packed null)
+        // Written to a spill file at `spilledAt` (packed null); null: kept in memory.
+        Spill *spill = nullptr;
+        quint64 spilledAt = 0;
     };
     struct Block {
         quint32 first = 0;
@@ -131,6 +146,9 @@ private:
 
     std::vector<std::unique_ptr<Block>> m_blocks;
     std::unique_ptr<Slabs> m_slabs;   // the compressed parts' memory
+    std::shared_ptr<Spill> m_spill;   // where this store's long texts go (null: nowhere yet)
+    bool m_spillTried = false;        // m_spill was looked for
+    std::vector<std::shared_ptr<Spill>> m_spills;   // every file a part of this store lies in
     Open m_open[3];
     quint32 m_openFirst = 0;
     Packing m_packing = Packing::Threads;
