@@ -24,8 +24,9 @@
 // interface, and with it a persistent index, per cell read.
 //
 // --start: the program's own start-up (preferences, library, window) until the
-// window shows "All" with every cache counted and sorted, timed from the start
-// of the process, with the peak memory then; then until the list's rows are
+// window shows "All" with every cache counted and its first rows sorted, timed
+// from the start of the process, with the peak memory then; then until the
+// whole list is sorted (behind the first rows), and until the list's rows are
 // read whole (every column, what a search needs), with the peak memory then.
 #include <QAccessible>
 #include <QApplication>
@@ -214,6 +215,12 @@ int startMode(char **argv)
         const auto secs = [](const timeval &t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
         std::printf("cpu: %.2f s in all threads, %.2f s in the window's thread\n", secs(self.ru_utime) + secs(self.ru_stime),
                     secs(thread.ru_utime) + secs(thread.ru_stime));
+        std::fflush(stdout);
+        // The whole order, sorted behind the rows shown first.
+        const bool sortedBehind = w->CoordList->listModel()->sortPending();
+        w->CoordList->listModel()->waitForSort();
+        std::printf("%-40s %9.1f ms%s\n", "start until the list is sorted whole", sinceProcessStart() * 1000.0,
+                    sortedBehind ? "  (sorted behind the first rows)" : "");
         std::fflush(stdout);
         // Then the rest of the rows, read behind the window.
         w->CoordList->listModel()->waitForStore();

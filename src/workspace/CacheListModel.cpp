@@ -26,6 +26,12 @@
 #include <string>
 #include <thread>
 
+#ifdef __linux__
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
+
 namespace {
 
 // A text key keeps this many characters; longer texts that agree on them are
@@ -35,6 +41,8 @@ const qsizetype kKeyChars = 64;
 const quint16 kHeadChars = 12;
 // The first rows' cells looked up by row number that are kept: several screens' worth.
 const std::size_t kLookedUpRows = 512;
+// The first rows whose cells are looked up at once after a fill: a tall screen's worth.
+const std::size_t kFirstLookedUp = 100;
 // How often a store being read is looked at.
 const int kReadingLookMs = 25;
 // From this many records on, sort keys are made and sorted on several threads.
@@ -44,6 +52,10 @@ const unsigned kSharedThreadsAtMost = 8;
 // The indexes kept on the rows that a sort moves one by one (a few for the
 // selection and the current row); with more the rows are shown anew.
 const int kMovedOneByOne = 64;
+
+// A sort behind the rows shown yields the processor to the window, which
+// draws them meanwhile: its threads run at a lower priority.
+const int kSortBehindNice = 10;
 
 // The threads `n` records' keys or sort are shared among (1: this one alone).
 unsigned sharedThreads(std::size_t n)
@@ -69,9 +81,10 @@ void inSlices(std::size_t n, unsigned parts, const Work &work)
 
 // Sorts `items` by `less` (a total order: the result is the one std::sort
 // gives) on `parts` threads: each sorts a slice, then the slices are merged
-// pairwise, the merges of one round side by side.
+// pairwise, the merges of one round side by side. `stop` set ends it between
+// rounds, the items then not sorted.
 template <class T, class Less>
-void sortInSlices(std::vector<T> &items, unsigned parts, const Less &less)
+void sortInSlices(std::vector<T> &items, unsigned parts, const Less &less, const std::atomic<bool> *stop = nullptr)
 {
     if (parts <= 1) {
         std::sort(items.begin(), items.end(), less);
@@ -86,7 +99,7 @@ void sortInSlices(std::vector<T> &items, unsigned parts, const Less &less)
     });
     std::vector<T> other(n);
     std::vector<T> *source = &items, *target = &other;
-    while (bounds.size() > 2) {
+    while (bounds.size() > 2 && !(stop && stop->load())) {
         std::vector<std::size_t> merged;
         std::vector<std::thread> threads;
         for (std::size_t i = 0; i + 1 < bounds.size(); i += 2) {
@@ -163,7 +176,10 @@ CacheListModel::CacheListModel(QObject *parent) : QAbstractTableModel(parent)
     });
 }
 
-CacheListModel::~CacheListModel() = default;
+CacheListModel::~CacheListModel()
+{
+    dropSort();
+}
 
 QModelIndex CacheListModel::index(int row, int column, const QModelIndex &parent) const
 {
@@ -204,7 +220,7 @@ QVariant CacheListModel::data(const QModelIndex &index, int role) const
         [[fallthrough]];
     case Qt::ToolTipRole: {
         // A row on screen: its cells may be looked up alone while the store is read.
-        QString text = recordCell(m_order[size_t(index.row())], index.column(), true);
+        QString text = recordCell(recordAt(index.row()), index.column(), true);
         if (role == Qt::DisplayRole && text.size() > 300) {
             // A long description is shown by its beginning on one line.
             text.truncate(300);
@@ -224,7 +240,7 @@ QVariant CacheListModel::data(const QModelIndex &index, int role) const
     case SortNumberRole:
         if (!sortsByNumber(index.column()))
             return QVariant();
-        return numberOf(m_order[size_t(index.row())], index.column());
+        return numberOf(recordAt(index.row()), index.column());
     case Qt::BackgroundRole:
     case Qt::DecorationRole:
     case Qt::FontRole:
@@ -271,7 +287,7 @@ QByteArray CacheListModel::storeValue(int row, QLatin1String storeName) const
         return QByteArray();
     for (qsizetype c = 0; c < m_cells.columns.size(); ++c)
         if (m_cells.columns[c].compare(storeName, Qt::CaseInsensitive) == 0)
-            return rawCell(m_order[size_t(row)], int(c)).toByteArray();
+            return rawCell(recordAt(row), int(c)).toByteArray();
     return QByteArray();
 }
 
@@ -291,14 +307,14 @@ QVariant CacheListModel::kindOf(int row) const
     const int typeColumn = listColumnOf(Columns::sqlLatin1(Columns::Id::Type));
     if (typeColumn < 0)
         return QVariant();
-    return int(CacheKinds::fromType(recordCell(m_order[size_t(row)], typeColumn, true)));
+    return int(CacheKinds::fromType(recordCell(recordAt(row), typeColumn, true)));
 }
 
 QString CacheListModel::shownCell(int row, int column) const
 {
     if (row < 0 || row >= rows())
         return QString();
-    return recordCell(m_order[size_t(row)], column, true);
+    return recordCell(recordAt(row), column, true);
 }
 
 QByteArray CacheListModel::countedCell(int row, int column) const
@@ -306,12 +322,12 @@ QByteArray CacheListModel::countedCell(int row, int column) const
     if (row < 0 || row >= rows() || size_t(column) >= m_cells.sources.size() || !isStoreRow(row))
         return QByteArray();
     const Cells::Source &s = m_cells.sources[size_t(column)];
-    return s.kind == Cells::Counted ? countedOf(m_order[size_t(row)], s.counted) : QByteArray();
+    return s.kind == Cells::Counted ? countedOf(recordAt(row), s.counted) : QByteArray();
 }
 
 bool CacheListModel::isStoreRow(int row) const
 {
-    return row >= 0 && row < rows() && m_order[size_t(row)] < storeRecords();
+    return row >= 0 && row < rows() && recordAt(row) < storeRecords();
 }
 
 bool CacheListModel::sortsByNumber(int column) const
@@ -479,7 +495,7 @@ bool CacheListModel::isUnavailable(int row) const
 {
     if (row < 0 || row >= rows())
         return false;
-    const quint32 record = m_order[size_t(row)];
+    const quint32 record = recordAt(row);
     if (m_cells.store)
         return record < m_cells.store->size() && m_cells.store->unavailable(record);
     return m_cells.first && record < m_cells.first->size() && m_cells.first->unavailable(record);
@@ -489,7 +505,7 @@ bool CacheListModel::isArchived(int row) const
 {
     if (row < 0 || row >= rows())
         return false;
-    const quint32 record = m_order[size_t(row)];
+    const quint32 record = recordAt(row);
     if (m_cells.store)
         return record < m_cells.store->size() && m_cells.store->archived(record);
     return m_cells.first && record < m_cells.first->size() && m_cells.first->archived(record);
@@ -516,6 +532,7 @@ bool CacheListModel::removeRows(int row, int count, const QModelIndex &parent)
     if (parent.isValid() || row < 0 || count <= 0 || row + count > rows())
         return false;
     dropHeldRows();
+    settleSort();
     if (!m_filling)
         beginRemoveRows(QModelIndex(), row, row + count - 1);
     // The records stay (and so do their keys); only their rows go.
@@ -536,6 +553,7 @@ void CacheListModel::setColumnCount(int n)
     if (n == m_columns)
         return;
     dropHeldRows();
+    settleSort();
     beginResetModel();
     m_columns = n;
     while (m_headings.size() < n)
@@ -552,7 +570,7 @@ QString CacheListModel::cell(int row, int column) const
 {
     if (row < 0 || row >= rows() || column < 0 || column >= m_columns)
         return QString();
-    return recordCell(m_order[size_t(row)], column);
+    return recordCell(recordAt(row), column);
 }
 
 QString CacheListModel::recordCell(quint32 record, int column, bool shown) const
@@ -706,6 +724,7 @@ void CacheListModel::setCell(int row, int column, const QString &text)
     if (row < 0 || row >= rows() || column < 0 || column >= m_columns)
         return;
     dropHeldRows();
+    settleSort();
     const quint32 record = m_order[size_t(row)];
     const quint32 stored = storeRecords();
     if (record >= stored) {
@@ -752,7 +771,7 @@ bool CacheListModel::isCorrected(int row) const
 {
     if (row < 0 || row >= rows())
         return false;
-    const quint32 record = m_order[size_t(row)];
+    const quint32 record = recordAt(row);
     if (!m_correctedEdits.empty()) {
         const auto it = m_correctedEdits.find(record);
         if (it != m_correctedEdits.end())
@@ -767,13 +786,14 @@ void CacheListModel::setCorrected(int row, bool corrected)
 {
     if (row < 0 || row >= rows())
         return;
-    m_correctedEdits[m_order[size_t(row)]] = corrected;
+    m_correctedEdits[recordAt(row)] = corrected;
     if (!m_filling && m_columns > 0)
         emit dataChanged(index(row, 0), index(row, m_columns - 1));
 }
 
 void CacheListModel::resetRecords()
 {
+    dropSort();
     stopReading();
     m_cells = Cells();
     m_plain.clear();
@@ -822,6 +842,7 @@ void CacheListModel::appendRow(const QStringList &cells)
 void CacheListModel::appendRow(const QString *cells, int count)
 {
     dropHeldRows();
+    settleSort();
     const int r = rows();
     if (!m_filling)
         beginInsertRows(QModelIndex(), r, r);
@@ -838,6 +859,7 @@ void CacheListModel::appendRow(const QString *cells, int count)
 
 void CacheListModel::showStore(const Cells &cells)
 {
+    dropSort();
     m_cells = cells;
     m_order.resize(storeRecords());
     std::iota(m_order.begin(), m_order.end(), 0u);
@@ -846,6 +868,7 @@ void CacheListModel::showStore(const Cells &cells)
 
 void CacheListModel::showFirstRows(const Cells &cells, std::unique_ptr<CacheListReader> reading)
 {
+    dropSort();
     m_cells = cells;
     m_order.resize(storeRecords());
     std::iota(m_order.begin(), m_order.end(), 0u);
@@ -854,6 +877,32 @@ void CacheListModel::showFirstRows(const Cells &cells, std::unique_ptr<CacheList
     m_reading = std::move(reading);
     if (m_reading)
         m_readingDone->start();
+}
+
+void CacheListModel::lookUpFirstRows()
+{
+    const CacheListFirstRows *first = m_cells.first.get();
+    if (!m_reading || m_cells.store || !first)
+        return;
+    // The rows in their places (a sort behind them may not be in yet).
+    const std::size_t placed = m_behind ? m_behind->first : m_order.size();
+    const std::size_t n = std::min<std::size_t>({placed, m_order.size(), kFirstLookedUp});
+    std::vector<quint32> records;
+    std::vector<qint64> rowids;
+    for (std::size_t r = 0; r < n; ++r)
+        if (m_order[r] < first->size() && m_looked.find(m_order[r]) == m_looked.end()) {
+            records.push_back(m_order[r]);
+            rowids.push_back(first->rowid(m_order[r]));
+        }
+    if (records.empty())
+        return;
+    std::vector<std::vector<QByteArray>> texts = m_reading->rowTexts(rowids);
+    if (texts.size() != records.size())
+        return;   // looked up one by one as they are shown
+    if (m_looked.size() + records.size() > kLookedUpRows)
+        m_looked.clear();
+    for (std::size_t i = 0; i < records.size(); ++i)
+        m_looked.emplace(records[i], std::move(texts[i]));
 }
 
 void CacheListModel::waitForStore()
@@ -930,6 +979,8 @@ void CacheListModel::setRows(std::vector<QStringList> &&rows)
 
 void CacheListModel::showStoreRows(const Cells &cells, std::vector<quint32> rows)
 {
+    // The whole order sorted behind the rows is kept for the sorts that follow.
+    settleSort();
     beginResetModel();
     // The keys belong to the records: they stay when the same store is shown again.
     if (cells.store != m_cells.store || !m_plain.empty() || !m_edited.empty())
@@ -964,6 +1015,7 @@ QByteArray CacheListModel::recordCode(quint32 record, int plainColumn) const
 
 std::vector<QByteArray> CacheListModel::codes() const
 {
+    const_cast<CacheListModel *>(this)->settleSort();
     std::vector<QByteArray> out;
     out.reserve(m_order.size());
     const int plainColumn = plainCodeColumn();
@@ -976,7 +1028,7 @@ QByteArray CacheListModel::codeAt(int row) const
 {
     if (row < 0 || row >= rows())
         return QByteArray();
-    const quint32 record = m_order[size_t(row)];
+    const quint32 record = recordAt(row);
     return recordCode(record, record >= storeRecords() ? plainCodeColumn() : 0);
 }
 
@@ -992,13 +1044,16 @@ void CacheListModel::dropHeldRows()
 
 void CacheListModel::invalidateKeys()
 {
+    // A sort behind the rows reads the keys: it has ended by now.
+    settleSort();
     for (Keys &k : m_keys)
         k = Keys();
     m_sorted = Sorted();
 }
 
-void CacheListModel::sortRows(int column, bool descending, QItemSelectionModel *selection)
+void CacheListModel::sortRows(int column, bool descending, QItemSelectionModel *selection, bool firstShown)
 {
+    settleSort();
     if (column < 0 || column >= m_columns || rows() < 2)
         return;
     const bool numeric = sortsByNumber(column) || (m_numericColumn ? m_numericColumn(column) : false);
@@ -1009,7 +1064,56 @@ void CacheListModel::sortRows(int column, bool descending, QItemSelectionModel *
     if (std::is_sorted(m_order.begin(), m_order.end()) && m_order.size() >= all / 8) {
         // The rows are in the statement's order: they are the records sorted
         // once (in that order, then by the column), less those not shown.
-        if (m_sorted.column != column || m_sorted.descending != descending || m_sorted.numeric != numeric) {
+        const bool sorted = m_sorted.column == column && m_sorted.descending == descending && m_sorted.numeric == numeric;
+        if (!sorted && firstShown && m_order.size() == all && all >= m_sortBehindFrom
+            && all > quint32(kFirstShownRows)) {
+            // A list just filled: the rows a view shows first now, the rest behind them.
+            std::vector<quint32> records(all);
+            std::iota(records.begin(), records.end(), 0u);
+            std::vector<quint32> first = firstRecords(records, keys, descending, kFirstShownRows);
+            // Many records with the same key as the last row shown (a column
+            // mostly empty) are as many to sort as the whole list: sorted now.
+            if (first.size() <= std::size_t(kFirstShownRows) * 4) {
+                std::vector<char> placed(all, 0);
+                for (const quint32 r : first)
+                    placed[r] = 1;
+                order = std::move(first);
+                const std::size_t inPlace = order.size();
+                order.reserve(all);
+                for (quint32 r = 0; r < all; ++r)
+                    if (!placed[r])
+                        order.push_back(r);
+                m_sorted = Sorted();
+                reorder(std::move(order), selection);
+                auto behind = std::make_unique<Behind>();
+                behind->column = column;
+                behind->descending = descending;
+                behind->numeric = numeric;
+                behind->first = inPlace;
+                behind->generation = ++m_behindGeneration;
+                behind->records = std::move(records);
+                Behind *job = behind.get();
+                const quint64 generation = job->generation;
+                job->thread = std::thread([this, job, &keys, descending, generation] {
+#ifdef __linux__
+                    // (The threads it starts inherit the priority.)
+                    setpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)), kSortBehindNice);
+#endif
+                    sortByKeys(job->records, keys, descending, &job->stop);
+                    // The window takes the order at its next turn (unless it has already).
+                    QMetaObject::invokeMethod(
+                        this,
+                        [this, generation] {
+                            if (m_behind && m_behind->generation == generation)
+                                settleSort();
+                        },
+                        Qt::QueuedConnection);
+                });
+                m_behind = std::move(behind);
+                return;
+            }
+        }
+        if (!sorted) {
             m_sorted = Sorted{column, descending, numeric, std::vector<quint32>(all)};
             std::iota(m_sorted.records.begin(), m_sorted.records.end(), 0u);
             sortRecords(m_sorted.records, keys, descending);
@@ -1032,7 +1136,56 @@ void CacheListModel::sortRows(int column, bool descending, QItemSelectionModel *
     reorder(std::move(order), selection);
 }
 
+void CacheListModel::settleSort()
+{
+    if (!m_behind)
+        return;
+    std::unique_ptr<Behind> behind = std::move(m_behind);
+    if (behind->thread.joinable())
+        behind->thread.join();
+    // The rows in place keep their records; every other row takes its own
+    // (none of them was asked for yet: that would have waited here first).
+    const Keys &keys = m_keys[size_t(behind->column)];
+    if (!keys.numeric)
+        orderLongTexts(behind->records, keys, behind->descending);
+    m_order = behind->records;
+    m_sorted = Sorted{behind->column, behind->descending, behind->numeric, std::move(behind->records)};
+}
+
+void CacheListModel::dropSort()
+{
+    if (!m_behind)
+        return;
+    std::unique_ptr<Behind> behind = std::move(m_behind);
+    behind->stop = true;
+    if (behind->thread.joinable())
+        behind->thread.join();
+}
+
 void CacheListModel::sortRecords(std::vector<quint32> &records, const Keys &keys, bool descending) const
+{
+    sortByKeys(records, keys, descending);
+    if (!keys.numeric)
+        orderLongTexts(records, keys, descending);
+}
+
+namespace {
+// A record beside the key it is sorted by, and its place among the records
+// sorted (equal keys keep that order).
+struct NumberItem {
+    double key;
+    quint32 record;
+    quint32 place;
+};
+struct TextItem {
+    quint64 head[3];
+    quint32 record;
+    quint32 place;
+};
+} // namespace
+
+void CacheListModel::sortByKeys(std::vector<quint32> &records, const Keys &keys, bool descending,
+                                const std::atomic<bool> *stop)
 {
     // The keys are copied beside their records first, so that the sort reads
     // its memory in order; only texts that begin alike look further.
@@ -1040,72 +1193,131 @@ void CacheListModel::sortRecords(std::vector<quint32> &records, const Keys &keys
     // buffer as large as the items for the merges); equal keys keep their
     // order by their place in `records`.
     if (keys.numeric) {
-        struct Number {
-            double key;
-            quint32 record;
-            quint32 place;
-        };
-        std::vector<Number> items(records.size());
+        std::vector<NumberItem> items(records.size());
         for (size_t i = 0; i < records.size(); ++i)
             items[i] = {keys.numbers[records[i]], records[i], quint32(i)};
-        sortInSlices(items, sharedThreads(items.size()), [descending](const Number &a, const Number &b) {
-            if (a.key != b.key)
-                return descending ? b.key < a.key : a.key < b.key;
-            return a.place < b.place;
-        });
+        sortInSlices(
+            items, sharedThreads(items.size()),
+            [descending](const NumberItem &a, const NumberItem &b) {
+                if (a.key != b.key)
+                    return descending ? b.key < a.key : a.key < b.key;
+                return a.place < b.place;
+            },
+            stop);
         for (size_t i = 0; i < records.size(); ++i)
             records[i] = items[i].record;
         return;
     }
-    struct Item {
-        quint64 head[3];
-        quint32 record;
-        quint32 place;
-    };
-    std::vector<Item> items(records.size());
+    std::vector<TextItem> items(records.size());
     for (size_t i = 0; i < records.size(); ++i) {
         const TextKey &k = keys.texts[records[i]];
         items[i] = {{k.head[0], k.head[1], k.head[2]}, records[i], quint32(i)};
     }
     // -1, 0 or 1 as the two records' keys order.
-    auto byKeys = [&](const Item &a, const Item &b) {
+    auto byKeys = [&](const TextItem &a, const TextItem &b) {
         for (int h = 0; h < 3; ++h)
             if (a.head[h] != b.head[h])
                 return a.head[h] < b.head[h] ? -1 : 1;
         return keys.compare(keys.texts[a.record], keys.texts[b.record]);
     };
-    sortInSlices(items, sharedThreads(items.size()), [&](const Item &a, const Item &b) {
-        const int c = descending ? byKeys(b, a) : byKeys(a, b);
-        return c != 0 ? c < 0 : a.place < b.place;
-    });
-    // Long texts whose keys are the same lie side by side now: they are
-    // ordered by their whole texts here (the cells are looked up on this
-    // thread, through what the list keeps of the rows).
-    const int column = int(&keys - m_keys.data());
-    for (size_t from = 0; from < items.size();) {
-        size_t to = from + 1;
-        while (to < items.size() && byKeys(items[from], items[to]) == 0)
-            ++to;
-        if (to - from > 1 && keys.texts[items[from].record].truncated) {
-            std::vector<std::pair<QString, const Item *>> whole;
-            for (size_t i = from; i < to; ++i)
-                whole.emplace_back(recordCell(items[i].record, column).toCaseFolded(), &items[i]);
-            std::stable_sort(whole.begin(), whole.end(), [descending](const auto &a, const auto &b) {
-                return descending ? b.first < a.first : a.first < b.first;
-            });
-            std::vector<Item> run;
-            for (const auto &w : whole)
-                run.push_back(*w.second);
-            std::copy(run.begin(), run.end(), items.begin() + std::ptrdiff_t(from));
-        }
-        from = to;
-    }
+    sortInSlices(
+        items, sharedThreads(items.size()),
+        [&](const TextItem &a, const TextItem &b) {
+            const int c = descending ? byKeys(b, a) : byKeys(a, b);
+            return c != 0 ? c < 0 : a.place < b.place;
+        },
+        stop);
     for (size_t i = 0; i < records.size(); ++i)
         records[i] = items[i].record;
 }
 
+void CacheListModel::orderLongTexts(std::vector<quint32> &records, const Keys &keys, bool descending) const
+{
+    // Long texts whose keys are the same lie side by side now: they are
+    // ordered by their whole texts here (the cells are looked up on this
+    // thread, through what the list keeps of the rows: while every column is
+    // still being read, the few cells of such records alone, by row number).
+    const int column = int(&keys - m_keys.data());
+    for (size_t from = 0; from < records.size();) {
+        size_t to = from + 1;
+        while (to < records.size() && keys.compare(keys.texts[records[from]], keys.texts[records[to]]) == 0)
+            ++to;
+        if (to - from > 1 && keys.texts[records[from]].truncated) {
+            std::vector<std::pair<QString, quint32>> whole;
+            for (size_t i = from; i < to; ++i)
+                whole.emplace_back(recordCell(records[i], column, true).toCaseFolded(), records[i]);
+            std::stable_sort(whole.begin(), whole.end(), [descending](const auto &a, const auto &b) {
+                return descending ? b.first < a.first : a.first < b.first;
+            });
+            for (size_t i = from; i < to; ++i)
+                records[i] = whole[i - from].second;
+        }
+        from = to;
+    }
+}
+
+std::vector<quint32> CacheListModel::firstRecords(const std::vector<quint32> &records, const Keys &keys,
+                                                  bool descending, std::size_t n) const
+{
+    // The n-th record as the whole sort places it (by key, then by place),
+    // and every record before it; then those after it with the same key,
+    // which the whole sort places before any other key. Those are the first
+    // records of the whole order, sorted as it sorts them.
+    const auto first = [&](auto items, const auto &less, const auto &sameKey) {
+        std::vector<quint32> out;
+        if (items.empty())
+            return out;
+        n = std::clamp<std::size_t>(n, 1, items.size());
+        std::nth_element(items.begin(), items.begin() + std::ptrdiff_t(n - 1), items.end(), less);
+        const auto pivot = items[n - 1];
+        const auto end = std::partition(items.begin() + std::ptrdiff_t(n), items.end(),
+                                        [&](const auto &item) { return sameKey(item, pivot); });
+        std::sort(items.begin(), end, less);
+        out.reserve(std::size_t(end - items.begin()));
+        for (auto it = items.begin(); it != end; ++it)
+            out.push_back(it->record);
+        return out;
+    };
+    std::vector<quint32> out;
+    if (keys.numeric) {
+        std::vector<NumberItem> items(records.size());
+        for (size_t i = 0; i < records.size(); ++i)
+            items[i] = {keys.numbers[records[i]], records[i], quint32(i)};
+        out = first(
+            std::move(items),
+            [descending](const NumberItem &a, const NumberItem &b) {
+                if (a.key != b.key)
+                    return descending ? b.key < a.key : a.key < b.key;
+                return a.place < b.place;
+            },
+            [](const NumberItem &a, const NumberItem &b) { return a.key == b.key; });
+    } else {
+        std::vector<TextItem> items(records.size());
+        for (size_t i = 0; i < records.size(); ++i) {
+            const TextKey &k = keys.texts[records[i]];
+            items[i] = {{k.head[0], k.head[1], k.head[2]}, records[i], quint32(i)};
+        }
+        const auto byKeys = [&](const TextItem &a, const TextItem &b) {
+            for (int h = 0; h < 3; ++h)
+                if (a.head[h] != b.head[h])
+                    return a.head[h] < b.head[h] ? -1 : 1;
+            return keys.compare(keys.texts[a.record], keys.texts[b.record]);
+        };
+        out = first(
+            std::move(items),
+            [&](const TextItem &a, const TextItem &b) {
+                const int c = descending ? byKeys(b, a) : byKeys(a, b);
+                return c != 0 ? c < 0 : a.place < b.place;
+            },
+            [&](const TextItem &a, const TextItem &b) { return byKeys(a, b) == 0; });
+        orderLongTexts(out, keys, descending);
+    }
+    return out;
+}
+
 void CacheListModel::reorder(std::vector<quint32> &&order, QItemSelectionModel *selection)
 {
+    settleSort();
     if (!m_filling && selection && persistentIndexList().size() > kMovedOneByOne) {
         // Many indexes are kept on the rows (an accessibility client keeps one
         // for every cell it has read), and Qt moves them one at a time, at a

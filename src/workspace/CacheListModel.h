@@ -5,8 +5,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -147,6 +149,10 @@ public:
     void showFirstRows(const Cells &cells, std::unique_ptr<CacheListReader> reading);
     // The store of the rows shown is still being read.
     bool storePending() const { return m_reading != nullptr; }
+    // Meanwhile: the cells of the first rows (as many as a tall screen shows)
+    // are looked up now, side by side on the reader's connections, instead
+    // of one row after the other as the view asks for them.
+    void lookUpFirstRows();
     // Waits until it is read, and shows its rows.
     void waitForStore();
     void endFill();
@@ -191,7 +197,20 @@ public:
     // text ignoring case. Equal keys keep their present order. The view's
     // selection and current row, given as `selection`, stay on their caches.
     void setNumericColumn(std::function<bool(int column)> numeric) { m_numericColumn = std::move(numeric); }
-    void sortRows(int column, bool descending, QItemSelectionModel *selection = nullptr);
+    // `firstShown`: the rows were just filled and are about to be shown. A
+    // list of many records (setSortBehindFrom) then has the rows a view shows
+    // first (kFirstShownRows) put in their places now, and is sorted whole on
+    // threads of its own: until that order is in, a row further down or any
+    // work with every row (another sort, a search, the codes) waits for it.
+    void sortRows(int column, bool descending, QItemSelectionModel *selection = nullptr, bool firstShown = false);
+    // The rows the view shows first that a sort of a list just filled puts in place at once.
+    static constexpr int kFirstShownRows = 256;
+    // From this many records on, a list just filled is sorted so.
+    void setSortBehindFrom(quint32 records) { m_sortBehindFrom = records; }
+    // The whole order is still being sorted.
+    bool sortPending() const { return m_behind != nullptr; }
+    // Waits until it is sorted, and takes the order.
+    void waitForSort() { settleSort(); }
 
     // --- rows kept for searching (CacheListSearch.h)
     // The unfiltered rows of the list shown, while they stay true to the rows
@@ -284,6 +303,40 @@ private:
     double keyNumber(int column, const QString &text) const;
     // Sorts records stably by their keys.
     void sortRecords(std::vector<quint32> &records, const Keys &keys, bool descending) const;
+    // The part of it any thread may do (the keys left as they are meanwhile):
+    // the records sorted by the keys' kept characters; `stop` set ends it
+    // early, the order then not sorted.
+    static void sortByKeys(std::vector<quint32> &records, const Keys &keys, bool descending,
+                           const std::atomic<bool> *stop = nullptr);
+    // The rest, on this thread: records whose text keys are the same and cut
+    // off are ordered by their whole texts.
+    void orderLongTexts(std::vector<quint32> &records, const Keys &keys, bool descending) const;
+    // The first records of `records` as sortRecords orders them: at least
+    // `n` (all when fewer), and every record whose key is that of the n-th.
+    std::vector<quint32> firstRecords(const std::vector<quint32> &records, const Keys &keys, bool descending,
+                                      std::size_t n) const;
+    // The rows' records sorted on threads of their own (sortRows with firstShown).
+    struct Behind {
+        int column = -1;
+        bool descending = false;
+        bool numeric = false;
+        std::size_t first = 0;        // the rows in their places already
+        quint64 generation = 0;
+        std::vector<quint32> records;   // every record, sorted once `thread` has ended
+        std::atomic<bool> stop{false};
+        std::thread thread;
+    };
+    // The record of a row: a row beyond those in place waits for the whole order.
+    quint32 recordAt(int row) const
+    {
+        if (m_behind && size_t(row) >= m_behind->first)
+            const_cast<CacheListModel *>(this)->settleSort();
+        return m_order[size_t(row)];
+    }
+    // Waits for the sort behind the rows (if any) and puts every row in its place.
+    void settleSort();
+    // Stops that sort: the rows are about to be given anew.
+    void dropSort();
     void reorder(std::vector<quint32> &&order, QItemSelectionModel *selection);
     void resetRecords();
 
@@ -297,6 +350,9 @@ private:
     std::vector<quint32> m_order;                      // the record of each row
     std::vector<Keys> m_keys;
     Sorted m_sorted;
+    std::unique_ptr<Behind> m_behind;
+    quint64 m_behindGeneration = 0;
+    quint32 m_sortBehindFrom = 100000;
     std::function<bool(int)> m_numericColumn;
     bool m_filling = false;
     quint64 m_fillGeneration = 0;

@@ -79,10 +79,10 @@ CacheListFill::Display ShownList::display() const
     return m_library ? CacheListFill::Display::of(m_library->settings()) : CacheListFill::Display();
 }
 
-void ShownList::sortBy(int column, bool descending)
+void ShownList::sortBy(int column, bool descending, bool justFilled)
 {
     if (column >= 0 && column < m_model->columns())
-        m_model->sortRows(column, descending, m_selection);
+        m_model->sortRows(column, descending, m_selection, justFilled);
 }
 
 void ShownList::request(const QString &list, const QString &search, bool typing, bool keepSelection)

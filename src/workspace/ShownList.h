@@ -57,7 +57,9 @@ public:
     void setSortSource(std::function<Sort()> source) { m_sort = std::move(source); }
     Sort sortOrder() const { return m_sort ? m_sort() : Sort(); }
     // Sorts the rows by `column`; the selection stays on its caches.
-    void sortBy(int column, bool descending);
+    // `justFilled`: the rows were just filled (the rows shown first are
+    // sorted at once, the rest of a long list behind them: CacheListModel::sortRows).
+    void sortBy(int column, bool descending, bool justFilled = false);
 
     // The library whose list is shown; its written caches are read again.
     void setLibrary(Library *library);

@@ -239,10 +239,13 @@ void ShownListRefresh::endRows()
 void ShownListRefresh::show()
 {
     m_list.setShown(listname, m_search);
-    // Sorted before the window draws them.
+    // Sorted before the window draws them (a long list: the rows it draws
+    // first, the rest behind them).
     const ShownList::Sort sort = m_list.sortOrder();
     if (sort.column > 0 && sort.column < m_list.model()->columns())
-        m_list.sortBy(sort.column, sort.descending);
+        m_list.sortBy(sort.column, sort.descending, true);
+    // The cells of the rows drawn first, while every column is still being read.
+    m_list.model()->lookUpFirstRows();
     int row = m_list.model()->rows() > 0 ? 0 : -1;
     if (!m_keepCode.isEmpty() && row == 0)
         if (const int kept = m_list.rowOf(m_keepCode); kept > 0)

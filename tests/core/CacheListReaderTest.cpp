@@ -140,7 +140,19 @@ TEST_F(CacheListReaderTest, BothReadingsAreTheListStatementsRowsInItsOrder)
         ASSERT_NE(first, nullptr);
         // Every column is read only once the list says it is shown: a look does not start it.
         EXPECT_FALSE(reader->wait(0));
+        // Meanwhile a few rows' cells are looked up on the reader's connections
+        // (an empty row for a number no row has); once it reads on, no more.
+        const std::vector<qint64> some = {first->rowid(first->size() - 1), 999999999, first->rowid(0), first->rowid(6)};
+        const std::vector<std::vector<QByteArray>> looked = reader->rowTexts(some);
+        ASSERT_EQ(looked.size(), some.size());
+        EXPECT_TRUE(looked[1].empty());
+        for (const auto &[at, r] : {std::pair<size_t, size_t>{0, first->size() - 1}, {2, 0}, {3, 6}}) {
+            ASSERT_EQ(looked[at].size(), size_t(storeColumns().size()));
+            for (int c = 0; c < storeColumns().size(); ++c)
+                EXPECT_EQ(looked[at][size_t(c)], rows[r][size_t(c)]) << r << " " << c;
+        }
         reader->readOn();
+        EXPECT_TRUE(reader->rowTexts(some).empty());
         ASSERT_TRUE(reader->wait(-1));
         std::shared_ptr<CacheListStore> store = reader->takeStore();
         ASSERT_NE(store, nullptr);
@@ -183,6 +195,11 @@ TEST_F(CacheListReaderTest, BothReadingsAreTheListStatementsRowsInItsOrder)
     // Row numbers far apart (the parts' rows are then merged by comparing their numbers).
     lib().connection().execute("insert into waypoints (rowid, waypointid, gcid, name, corrected) values "
                                "(50000000000, 50000000000, 'GC0FAR', 'far', 0), (900000000000, 900000000000, 'GCFAR', 'farther', 1)");
+    ASSERT_TRUE(lib().connection().commit());
+    readWhole(statementRows());
+    // One row numbered far beyond the others (the numbers' span then too wide to mark each one's part).
+    lib().connection().execute("insert into waypoints (rowid, waypointid, gcid, name, corrected) values "
+                               "(90000001, 90000001, 'GC1', 'far', 0)");
     ASSERT_TRUE(lib().connection().commit());
     readWhole(statementRows());
     lib().connection().execute("delete from waypoints where rowid > 50000 or rowid = 7");

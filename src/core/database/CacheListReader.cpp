@@ -277,7 +277,7 @@ void CacheListReader::run()
     // or archived are read once for all of them.
     const bool byCodes = m_connections.front()->byIndex[Connection::Every] != nullptr;
     if (byCodes)
-        splitCodes(*m_connections.front());
+        splitCodes(m_connections.size());
     m_codeStates.clear();
     m_firstParts.resize(byCodes ? m_codeRanges.size() : m_firstRanges.size());
     runOnConnections(&CacheListReader::readFirst, m_connections.size());
@@ -387,23 +387,37 @@ void CacheListReader::appendFirst(CacheListFirstRows &part, sqlite3_stmt *stmt, 
                 m_firstColumn >= 0 ? columnBytes(stmt, 7) : QByteArrayView(), unavailable, archived);
 }
 
-void CacheListReader::splitCodes(Connection &c)
+void CacheListReader::splitCodes(std::size_t connections)
 {
     // Codes at evenly spaced row numbers: the rows' codes as they are spread.
+    // Each of the first `connections` connections looks up its share of them
+    // (every so many rows), all at once.
     const std::vector<std::pair<qint64, qint64>> spaced =
         m_open->ranges(int(m_connections.size()) * kRangesPerConnection * kSamplesPerRange);
-    std::vector<QByteArray> codes;
-    sqlite3_stmt *sample = nullptr;
-    static const char sampleSql[] = "select gcid from waypoints not indexed where rowid >= ?1 limit 1";
-    if (sqlite3_prepare_v2(c.db, sampleSql, -1, &sample, nullptr) == SQLITE_OK) {
-        for (const auto &[from, to] : spaced) {
-            sqlite3_bind_int64(sample, 1, from);
-            if (sqlite3_step(sample) == SQLITE_ROW && sqlite3_column_type(sample, 0) == SQLITE_TEXT)
-                codes.push_back(columnBytes(sample, 0).toByteArray());
-            sqlite3_reset(sample);
+    std::vector<std::vector<QByteArray>> found(connections);
+    const auto lookUp = [&](std::size_t k) {
+        sqlite3 *db = m_connections[k]->db;
+        sqlite3_stmt *sample = nullptr;
+        static const char sampleSql[] = "select gcid from waypoints not indexed where rowid >= ?1 limit 1";
+        if (sqlite3_prepare_v2(db, sampleSql, -1, &sample, nullptr) == SQLITE_OK) {
+            for (std::size_t i = k; i < spaced.size(); i += connections) {
+                sqlite3_bind_int64(sample, 1, spaced[i].first);
+                if (sqlite3_step(sample) == SQLITE_ROW && sqlite3_column_type(sample, 0) == SQLITE_TEXT)
+                    found[k].push_back(columnBytes(sample, 0).toByteArray());
+                sqlite3_reset(sample);
+            }
         }
-    }
-    sqlite3_finalize(sample);
+        sqlite3_finalize(sample);
+    };
+    std::vector<std::thread> helpers;
+    for (std::size_t k = 1; k < connections; ++k)
+        helpers.emplace_back(lookUp, k);
+    lookUp(0);
+    for (std::thread &t : helpers)
+        t.join();
+    std::vector<QByteArray> codes;
+    for (std::vector<QByteArray> &part : found)
+        codes.insert(codes.end(), std::make_move_iterator(part.begin()), std::make_move_iterator(part.end()));
     // SQLite orders texts by their bytes, as std::string_view does.
     const auto bytes = [](const QByteArray &a) { return std::string_view(a.constData(), std::size_t(a.size())); };
     std::sort(codes.begin(), codes.end(),
@@ -596,6 +610,47 @@ std::shared_ptr<CacheListStore> CacheListReader::takeStore()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     return std::move(m_store);
+}
+
+std::vector<std::vector<QByteArray>> CacheListReader::rowTexts(const std::vector<qint64> &rowids)
+{
+    {
+        // The window's thread alone tells the second reading to begin: the
+        // connections stay idle while this runs.
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_firstDone || m_readOn || m_stop || m_done || m_connections.empty())
+            return {};
+    }
+    std::vector<std::vector<QByteArray>> rows(rowids.size());
+    std::atomic<bool> failedOne{false};
+    const std::size_t n = std::min(m_connections.size(), rowids.size());
+    const auto read = [&](std::size_t k) {
+        Connection &c = *m_connections[k];
+        for (std::size_t i = k; i < rowids.size(); i += n) {
+            sqlite3_bind_int64(c.all, 1, rowids[i]);
+            sqlite3_bind_int64(c.all, 2, rowids[i]);
+            const int rc = sqlite3_step(c.all);
+            if (rc == SQLITE_ROW) {
+                rows[i].reserve(c.fields.size());
+                for (const int field : c.fields)
+                    rows[i].push_back(columnBytes(c.all, field).toByteArray());
+            } else if (rc != SQLITE_DONE) {
+                failedOne = true;
+            }
+            sqlite3_reset(c.all);
+        }
+    };
+    std::vector<std::thread> helpers;
+    for (std::size_t k = 1; k < n; ++k)
+        helpers.emplace_back(read, k);
+    if (n > 0)
+        read(0);
+    for (std::thread &t : helpers)
+        t.join();
+    // A failure is said by the reading that meets it again; these rows are looked up as before.
+    if (failedOne)
+        return {};
+    return rows;
 }
 
 int CacheListReader::errorCode() const

@@ -56,6 +56,12 @@ public:
     // wait of any length but 0 tells the second reading to read on.
     bool wait(int ms);
     std::shared_ptr<CacheListStore> takeStore();
+    // The kept columns' texts of the rows of these numbers (in the order
+    // given; an empty row for one not found), read side by side on the
+    // reader's connections between the first reading and the second, while
+    // those are idle (a few rows: the first ones the list shows). Empty at
+    // any other time.
+    std::vector<std::vector<QByteArray>> rowTexts(const std::vector<qint64> &rowids);
     // What went wrong (SQLite's result code and message); 0 when nothing did.
     int errorCode() const;
     QString errorMessage() const;
@@ -79,8 +85,9 @@ private:
     // The row `stmt` is on (the first reading's columns) behind `part`'s rows.
     void appendFirst(CacheListFirstRows &part, sqlite3_stmt *stmt, const std::vector<RowState> &states);
     void readFirst(Connection &c);
-    // Splits the codes of the list's index into ranges of about as many rows each (m_codeRanges).
-    void splitCodes(Connection &c);
+    // Splits the codes of the list's index into ranges of about as many rows
+    // each (m_codeRanges), looked up on the first `connections` connections.
+    void splitCodes(std::size_t connections);
     // The first reading of the rows of the code range r from the list's index.
     void readCodes(Connection &c, std::size_t r, CacheListFirstRows &part);
     void readAll(Connection &c);
