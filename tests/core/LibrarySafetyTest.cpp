@@ -328,7 +328,7 @@ TEST_F(LibrarySafety, CleanupCompactsOnlyWhenPagesWereFreedUnlessTheUserAsks)
     ASSERT_GT(freePages(), 100);
     EXPECT_TRUE(tvDatabase::DatabaseCleanup(lib()));
     EXPECT_EQ(freePages(), 0);
-    EXPECT_TRUE(recorder.texts().isEmpty());
+    EXPECT_TRUE(recorder.texts().isEmpty()) << recorder.texts().join("|").toStdString();
 }
 
 TEST_F(LibrarySafety, ACleanupBlockedByAReaderUndoesItsOwnChangesAndKeepsTheUsers)

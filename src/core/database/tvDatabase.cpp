@@ -837,6 +837,10 @@ bool cleanup(LibraryHandle &library, bool userAsked, bool emptyRatings, int anal
     const qint64 pages = pragmaNumber(db, "pragma page_count");
     if (!userAsked && freePages >= 0 && !compactionWorthwhile(freePages, pages))
         return ok;
+    // The log's copy into the file, still running beside the connection after
+    // a large save, holds the writer's lock while it cuts the log back: the
+    // compaction waits for it rather than for the busy wait to run out.
+    db->waitForCheckpoint();
     run(QStringLiteral("vacuum"));
     return ok;
 }
