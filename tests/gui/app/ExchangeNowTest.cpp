@@ -64,6 +64,17 @@ void addCaches(int n)
     ASSERT_TRUE(tvDatabase::db->commit());
 }
 
+// The meeting folder made, and a first start of the program that leaves a
+// library of three caches.
+void firstStartWithCaches(const QString &meet)
+{
+    QDir().mkpath(meet);
+    TestApp first;
+    first.start();
+    ASSERT_TRUE(first->startupComplete());
+    addCaches(3);
+}
+
 // Edit > Preferences..., its Exchange tab: Choose... answered in the real
 // folder dialog, this machine's name typed, then OK.
 void setPlaceInPreferences(const QString &folder, const QString &typedName)
@@ -120,13 +131,7 @@ TEST(ExchangeNow, TheFirstExchangeAsksForTheFolderMergesTheOtherMachineAndWrites
 {
     TestHome home;
     const QString meet = home.path() + "/meet";
-    QDir().mkpath(meet);
-    {
-        TestApp first;
-        first.start();
-        ASSERT_TRUE(first->startupComplete());
-        addCaches(3);
-    }
+    firstStartWithCaches(meet);
     writeLayer(meet + "/laptop.trovella-layer.jsonl",
                record("GC1", "note", "Behind the fence", "2026-03-02T10:00:00.000Z")
                    + record("GC2", "found", "2026-03-01", "2026-03-02T10:01:00.000Z")
@@ -303,13 +308,7 @@ TEST(ExchangeNow, ExchangeNowMergesUnderTheSheetWhoseCancelLeavesTheLibraryAndWr
 {
     TestHome home;
     const QString meet = home.path() + "/meet";
-    QDir().mkpath(meet);
-    {
-        TestApp first;
-        first.start();
-        ASSERT_TRUE(first->startupComplete());
-        addCaches(3);
-    }
+    firstStartWithCaches(meet);
     writeLayer(meet + "/laptop.trovella-layer.jsonl",
                record("GC1", "note", "Behind the fence", "2026-03-02T10:00:00.000Z")
                    + record("GC2", "found", "2026-03-01", "2026-03-02T10:01:00.000Z"));
