@@ -16,7 +16,10 @@
 // the columns of today; a third of the caches get a day the user found them
 // and every cache favourite points, which a pocket query does not give);
 // BENCH_HOME="lat,lon" another home (distances then in km); BENCH_WIDTH and
-// BENCH_HEIGHT the window's size for the picture.
+// BENCH_HEIGHT the window's size for the picture; BENCH_SPILL=read reads the
+// list's spill file with pread instead of through its mapping; with --start,
+// BENCH_SEARCH="text" types the text into the search field once the list is
+// read whole, and says the time and the resident memory then.
 //
 // At the end the sorts again with an accessibility client attached, one that
 // reads the cells of the rows on screen as the user pages down through the
@@ -172,6 +175,22 @@ void closeBoxes(QTimer &closer)
     closer.start(50);
 }
 
+// The resident memory by kind: the program's own (anonymous) and the pages of
+// files mapped into it (the list's spill file once a search read it through
+// its mapping: the system's cache of the file, which it takes back when short).
+void reportResident(const char *what)
+{
+    std::printf("%-40s anonymous %6.0f MB  files %6.0f MB\n", what, statusMB("RssAnon"), statusMB("RssFile"));
+    std::fflush(stdout);
+}
+
+// BENCH_SPILL=read: the list's spill file read block by block with pread, not mapped.
+void chooseSpillReading()
+{
+    if (qgetenv("BENCH_SPILL") == "read")
+        CacheListStore::readSpillsThroughMapping(false);
+}
+
 // The memory the list's rows take, and the long texts they keep in a file instead.
 void reportStore(const CacheListStore &store)
 {
@@ -181,6 +200,7 @@ void reportStore(const CacheListStore &store)
 
 int startMode(char **argv)
 {
+    chooseSpillReading();
     qputenv("XDG_DATA_HOME", QByteArray(argv[2]));
     qputenv("XDG_CONFIG_HOME", QByteArray(argv[2]) + "/config");
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -229,6 +249,20 @@ int startMode(char **argv)
         if (const CacheListStore *store = w->CoordList->listModel()->cells().store.get())
             reportStore(*store);
         std::fflush(stdout);
+        // BENCH_SEARCH: that text typed into the search field then, at once.
+        const QString search = qEnvironmentVariable("BENCH_SEARCH");
+        if (QLineEdit *box = w->txtSearchField->Handle(); box && !search.isEmpty()) {
+            QElapsedTimer t;
+            t.start();
+            for (const QChar ch : search) {
+                QTest::keyClick(box, ch.toLatin1());
+                showNow(w);
+            }
+            std::printf("%-40s %9.1f ms  %8d rows  peak %6.0f MB  now %6.0f MB\n",
+                        qPrintable(QStringLiteral("search \"%1\" typed").arg(search)), double(t.nsecsElapsed()) / 1e6,
+                        w->CoordList->rowCount(), statusMB("VmHWM"), statusMB("VmRSS"));
+            reportResident("  resident after the search");
+        }
         QTimer::singleShot(0, &app, [] { QCoreApplication::exit(0); });
     });
     probe.start(2);
@@ -247,6 +281,7 @@ int main(int argc, char **argv)
                      argv[0], argv[0]);
         return 2;
     }
+    chooseSpillReading();
     qputenv("XDG_DATA_HOME", QByteArray(argv[1]));
     qputenv("XDG_CONFIG_HOME", QByteArray(argv[1]) + "/config");
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -483,6 +518,7 @@ int main(int argc, char **argv)
             report(qPrintable(QStringLiteral("  type \"%1\"").arg(box->text())), ms, list->rowCount());
         }
         report("slowest keystroke of \"walk. church\"", slowest, 0);
+        reportResident("  resident after the searches");
         box->clear();
         showNow(w);
     }

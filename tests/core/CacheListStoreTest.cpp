@@ -2,15 +2,19 @@
 // takes far less memory than the texts, and its search selects exactly the
 // rows SQLite's LIKE selects with the list statement's search condition.
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
@@ -295,7 +299,8 @@ TEST(CacheListStore, TheLongTextsLieInAFileAndASearchThroughThemFindsWhatItFound
     // The same rows kept three ways: the long texts written to a spill file
     // (as every packed store does), in memory because no spill file can be
     // made (the folders of cached and of temporary files are a file), and as
-    // given (never spilled).
+    // given (never spilled). The file is read through its mapping, and block
+    // by block as where it cannot be mapped.
     std::vector<std::vector<QByteArray>> rows = manyRows(4000);
     rows[7][5] = "at the lighthouse keeper's door";
     rows[3998][5] = "oak Tree LightHouse";
@@ -339,23 +344,98 @@ TEST(CacheListStore, TheLongTextsLieInAFileAndASearchThroughThemFindsWhatItFound
         {"oak", false, {}},                   // everywhere
         {"bridge caf\u00e9", false, {}},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.text);
-        const QString text = QString::fromUtf8(c.text);
-        const std::vector<quint32> expected = spilled.sqlMatch(text);
-        if (c.known) {
-            EXPECT_EQ(expected, c.rows);
+    struct Road {
+        const char *name;
+        const Rows &rows;
+        bool mapped;
+    };
+    const Road roads[] = {
+        {"the file mapped", spilled, true},
+        {"the file read block by block", spilled, false},
+        {"in memory", inMemory, true},
+        {"as given", given, true},
+    };
+    for (const Road &road : roads) {
+        SCOPED_TRACE(road.name);
+        CacheListStore::readSpillsThroughMapping(road.mapped);
+        const CacheListStore &store = road.rows.store;
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.text);
+            const QString text = QString::fromUtf8(c.text);
+            const std::vector<quint32> expected = spilled.sqlMatch(text);
+            if (c.known) {
+                EXPECT_EQ(expected, c.rows);
+            }
+            EXPECT_EQ(store.match(text), expected);
+            const std::vector<quint32> wider = store.match(text.left(1));
+            EXPECT_EQ(store.match(text, &wider), expected);
         }
-        EXPECT_EQ(spilled.store.match(text), expected);
-        EXPECT_EQ(inMemory.store.match(text), expected);
-        EXPECT_EQ(given.store.match(text), expected);
-        const std::vector<quint32> wider = spilled.store.match(text.left(1));
-        EXPECT_EQ(spilled.store.match(text, &wider), expected);
+        for (const quint32 i : {0u, 7u, 8u, 2048u, 3998u, 3999u})
+            for (int c = 0; c < kColumns.size(); ++c)
+                ASSERT_EQ(store.cell(i, c).toByteArray(), rows[i][size_t(c)]) << i << " " << c;
+        store.forEachCell(5, [&](quint32 row, QByteArrayView text) { ASSERT_EQ(text.toByteArray(), rows[row][5]); });
     }
-    for (const quint32 i : {0u, 7u, 8u, 2048u, 3998u, 3999u})
-        for (int c = 0; c < kColumns.size(); ++c)
-            ASSERT_EQ(spilled.store.cell(i, c).toByteArray(), rows[i][size_t(c)]) << i << " " << c;
-    spilled.store.forEachCell(5, [&](quint32 row, QByteArrayView text) { ASSERT_EQ(text.toByteArray(), rows[row][5]); });
+    CacheListStore::readSpillsThroughMapping(true);
+}
+
+TEST(CacheListStore, ASpillFileThatCannotBeReadBackFailsItsReadsOnEveryRoad)
+{
+    // The spill file loses its pages (cut to nothing under the store, as a
+    // disk failing under pages the system wrote out would): through the
+    // mapping a read then meets a bus fault, which must fail that read as
+    // pread fails it, not end the program. The long texts are then missed,
+    // as where pread fails, and the short columns still found; once the
+    // mapping was used, and when it is made after the loss.
+    std::vector<std::vector<QByteArray>> rows = manyRows(3000);
+    rows[11][3] = "Lighthouse by the pier";
+    rows[12][5] = "past the lighthouse keeper";
+    std::vector<std::vector<QByteArray>> blank = rows;
+    for (auto &row : blank)
+        row[4] = row[5] = QByteArray();
+    const Rows withoutLong(blank);
+
+    QTemporaryDir cache;
+    ASSERT_TRUE(cache.isValid());
+    const QByteArray was = qgetenv("XDG_CACHE_HOME");
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(cache.path()));
+    const auto usedFirst = std::make_unique<Rows>(rows);
+    const auto lostFirst = std::make_unique<Rows>(rows);
+    if (was.isEmpty())
+        qunsetenv("XDG_CACHE_HOME");
+    else
+        qputenv("XDG_CACHE_HOME", was);
+    ASSERT_GT(usedFirst->store.spilledBytes(), 0u);
+    EXPECT_EQ(usedFirst->store.match("keeper"), std::vector<quint32>({12}));
+    // The files open in that folder (without a name, or with it removed).
+    int cut = 0;
+    for (const QFileInfo &fd : QDir("/proc/self/fd").entryInfoList(QDir::Files | QDir::System)) {
+        if (fd.symLinkTarget().startsWith(cache.path() + "/")) {
+            ASSERT_EQ(ftruncate(fd.fileName().toInt(), 0), 0);
+            ++cut;
+        }
+    }
+    ASSERT_EQ(cut, 2);
+
+    struct Road {
+        const char *name;
+        const Rows &rows;
+        bool mapped;
+    };
+    const Road roads[] = {
+        {"the file mapped before the loss", *usedFirst, true},
+        {"the file mapped after the loss", *lostFirst, true},
+        {"the file read block by block", *usedFirst, false},
+    };
+    for (const Road &road : roads) {
+        SCOPED_TRACE(road.name);
+        CacheListStore::readSpillsThroughMapping(road.mapped);
+        for (const QString text : {"lighthouse", "keeper", "oak tree", "GC1A"})
+            EXPECT_EQ(road.rows.store.match(text), withoutLong.sqlMatch(text)) << text.toStdString();
+        EXPECT_EQ(road.rows.store.match("lighthouse"), std::vector<quint32>({11}));
+        EXPECT_TRUE(road.rows.store.cell(12, 5).isEmpty());
+        EXPECT_EQ(road.rows.store.cell(11, 3).toByteArray(), rows[11][3]);
+    }
+    CacheListStore::readSpillsThroughMapping(true);
 }
 
 TEST(CacheListStore, LongTextsTheFileCannotTakeStayInMemory)

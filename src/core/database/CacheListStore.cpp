@@ -12,6 +12,8 @@
 #include <QStandardPaths>
 
 #include <fcntl.h>
+#include <csetjmp>
+#include <csignal>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -201,14 +203,81 @@ private:
     mutable std::mutex m_mutex;
 };
 
+namespace {
+
+// Whether spill files are read through a mapping (else with pread).
+std::atomic<bool> g_mapSpills{true};
+
+// A fault met reading a mapped spill file (a page the system wrote out and
+// cannot read back, the disk failing) ends the read that met it, which then
+// fails as a pread would, instead of the program: while a thread reads from a
+// mapping it leaves here where to jump; a fault anywhere else goes to the
+// handler that was there before.
+struct MappedRead {
+    sigjmp_buf *back = nullptr;
+    const char *from = nullptr;   // the bytes read
+    const char *to = nullptr;
+};
+thread_local MappedRead t_mappedRead;
+struct sigaction g_busBefore;
+
+void onBusFault(int signal, siginfo_t *info, void *context)
+{
+    MappedRead &read = t_mappedRead;
+    const char *at = static_cast<const char *>(info ? info->si_addr : nullptr);
+    if (read.back && at >= read.from && at < read.to) {
+        sigjmp_buf *back = read.back;
+        read.back = nullptr;
+        siglongjmp(*back, 1);
+    }
+    if (g_busBefore.sa_flags & SA_SIGINFO) {
+        if (g_busBefore.sa_sigaction) {
+            g_busBefore.sa_sigaction(signal, info, context);
+            return;
+        }
+    } else if (g_busBefore.sa_handler != SIG_DFL && g_busBefore.sa_handler != SIG_IGN) {
+        g_busBefore.sa_handler(signal);
+        return;
+    }
+    // The default: the fault happens again on return, and ends the program.
+    struct sigaction plain {};
+    plain.sa_handler = SIG_DFL;
+    sigaction(SIGBUS, &plain, nullptr);
+}
+
+bool catchBusFaults()
+{
+    static const bool installed = [] {
+        struct sigaction action {};
+        action.sa_sigaction = onBusFault;
+        // SA_NODEFER: a jump out of the handler leaves the signal unblocked
+        // (the reader's sigsetjmp keeps no mask, which would cost a system call a read).
+        action.sa_flags = SA_SIGINFO | SA_NODEFER | SA_ONSTACK;
+        sigemptyset(&action.sa_mask);
+        return sigaction(SIGBUS, &action, &g_busBefore) == 0;
+    }();
+    return installed;
+}
+
+} // namespace
+
 // The file the packed long texts are written to: made without a name (or its
 // name removed at once), so that it goes with the program however that ends.
 // Writers append at once from several threads (each range of the file
-// reserved first); it is read once every write is done.
+// reserved first); it is read once every write is done: through a mapping of
+// the whole file, made at the first read, from which the blocks are unpacked
+// where they lie (no copy, no system call a block; the pages mapped are the
+// system's cache of the file, which it takes back when short of memory), or
+// with pread where no mapping can be made.
 class CacheListStore::Spill {
 public:
     explicit Spill(int fd) : m_fd(fd) {}
-    ~Spill() { ::close(m_fd); }
+    ~Spill()
+    {
+        for (const Mapping &m : m_mappings)
+            munmap(const_cast<char *>(m.data), m.size);
+        ::close(m_fd);
+    }
     Spill(const Spill &) = delete;
     Spill &operator=(const Spill &) = delete;
     // Appends the bytes; false when they could not all be written (the disk
@@ -247,13 +316,60 @@ public:
         }
         return true;
     }
+    // The `n` bytes at `at` where they lie in a mapping of the file; null when
+    // the file is not read through one (it cannot be mapped, or the reads go
+    // through pread).
+    const char *mapped(quint64 at, std::size_t n) const
+    {
+        if (!g_mapSpills.load(std::memory_order_relaxed))
+            return nullptr;
+        const Mapping *m = m_mapped.load(std::memory_order_acquire);
+        if (m && at + n <= m->size)
+            return m->data + at;
+        return mapWhole(at + n) ? mapped(at, n) : nullptr;
+    }
 
 private:
+    struct Mapping {
+        const char *data;
+        std::size_t size;
+    };
+    // Maps the file as written so far, when it holds `needed` bytes; an
+    // earlier, smaller mapping stays until the file goes, since other
+    // threads may still be reading from it.
+    bool mapWhole(quint64 needed) const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        const Mapping *m = m_mapped.load(std::memory_order_relaxed);
+        if (m && needed <= m->size)
+            return true;
+        if (m_mapFailed || needed > m_end || m_end == 0 || !catchBusFaults())
+            return false;
+        void *p = mmap(nullptr, std::size_t(m_end), PROT_READ, MAP_SHARED, m_fd, 0);
+        if (p == MAP_FAILED) {
+            m_mapFailed = true;
+            return false;
+        }
+        // A search reads the blocks in order, several threads each a block.
+        madvise(p, std::size_t(m_end), MADV_WILLNEED);
+        m_mappings.push_back(Mapping{static_cast<const char *>(p), std::size_t(m_end)});
+        m_mapped.store(&m_mappings.back(), std::memory_order_release);
+        return true;
+    }
+
     int m_fd;
-    std::mutex m_mutex;
+    mutable std::mutex m_mutex;
     quint64 m_end = 0;
     bool m_failed = false;
+    mutable bool m_mapFailed = false;
+    mutable std::deque<Mapping> m_mappings;   // a deque: the mappings stay where they are
+    mutable std::atomic<const Mapping *> m_mapped{nullptr};
 };
+
+void CacheListStore::readSpillsThroughMapping(bool map)
+{
+    g_mapSpills.store(map);
+}
 
 std::shared_ptr<CacheListStore::Spill> CacheListStore::newSpill()
 {
@@ -298,8 +414,28 @@ bool unpack(ZSTD_DCtx *ctx, const char *packed, quint32 packedSize, quint32 rawS
     return !ZSTD_isError(n) && n == rawSize;
 }
 
+// Unpacks a part from where it lies in a mapped spill file; false when a
+// page of it cannot be read.
+template <class Part>
+bool unpackMapped(ZSTD_DCtx *ctx, const char *packed, const Part &part, Buffer &out)
+{
+    out.reserve(std::max<std::size_t>(part.rawSize, 1));
+    sigjmp_buf back;
+    if (sigsetjmp(back, 0) != 0)
+        return false;
+    MappedRead &read = t_mappedRead;
+    read.from = packed;
+    read.to = packed + part.packedSize;
+    read.back = &back;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    const bool ok = unpack(ctx, packed, part.packedSize, part.rawSize, part.lz4, out);
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    read.back = nullptr;
+    return ok;
+}
+
 // The same for a block's part (CacheListStore::Part); a part in a spill file
-// is read into `read` first.
+// is unpacked from its mapping, or read into `read` first.
 template <class Part>
 bool unpackPart(ZSTD_DCtx *ctx, const Part &part, Buffer &out, Buffer &read)
 {
@@ -308,6 +444,8 @@ bool unpackPart(ZSTD_DCtx *ctx, const Part &part, Buffer &out, Buffer &read)
         return true;
     }
     if (part.spill) {
+        if (const char *at = part.spill->mapped(part.spilledAt, part.packedSize))
+            return unpackMapped(ctx, at, part, out);
         char *packed = read.reserve(std::max<std::size_t>(part.packedSize, 1));
         if (!part.spill->read(part.spilledAt, part.packedSize, packed)) {
             out.reserve(std::max<std::size_t>(part.rawSize, 1));

@@ -44,6 +44,9 @@ public:
     class Spill;
     // A new one; null when none can be made (the long texts then stay in memory).
     static std::shared_ptr<Spill> newSpill();
+    // Whether the spill files are read through a mapping of each (the
+    // default) or block by block with pread (as where no mapping can be made).
+    static void readSpillsThroughMapping(bool map);
     // `columns`: the names of the kept columns in order; those named in
     // `longColumns` (ignoring case) are the long texts, written to `spill`
     // (one of the store's own when null) unless the packing is AsGiven.
