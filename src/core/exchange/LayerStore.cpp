@@ -138,22 +138,42 @@ bool read(SqlDatabase &db, const LayerFields::Scope &codes, bool lists, Stamps &
     QStringList wanted = codes.codes ? *codes.codes : QStringList();
     if (codes.codes && lists)
         wanted << QString();   // the lists' names are kept under no code
+    // The texts that rows in a row share (a cache's code, the moment of one
+    // stamping, a machine, what was done) and the names of the fields are
+    // held once: a merge reads hundreds of thousands of these records.
+    QString code, at, machine, op;
+    QSet<QString> fields;
+    const auto same = [](QString &last, QString &&text) -> const QString & {
+        if (text != last || text.isNull() != last.isNull())
+            last = std::move(text);
+        return last;
+    };
     return LayerFields::forEachRow(
         db, QStringLiteral("select %1 from layerstate where 1").arg(kColumns) + QStringLiteral("%1"),
         QStringLiteral("code"), codes.codes ? LayerFields::Scope(&wanted) : codes, [&](SqlStatement &q) {
             Stamp s;
             s.value = q.text(2);
-            s.at = q.text(3);
-            s.machine = q.text(4);
-            s.op = q.text(5);
+            s.at = same(at, q.text(3));
+            s.machine = same(machine, q.text(4));
+            s.op = same(op, q.text(5));
             s.base = q.text(6);
+            if (!s.base.isNull() && !s.value.isNull() && s.base == s.value)
+                s.base = s.value;
             s.seq = q.integer(7);
             s.clock = q.integer(8);
             s.over = q.text(9);
             s.pending = q.integer(10) != 0;
-            const LayerFields::Kind *k = LayerFields::kindOf(q.text(1));
+            QString field = q.text(1);
+            if (fields.size() < 4096) {
+                const auto known = fields.constFind(field);
+                if (known != fields.cend())
+                    field = *known;
+                else
+                    fields.insert(field);
+            }
+            const LayerFields::Kind *k = LayerFields::kindOf(field);
             s.present = k && s.op == k->setOp;
-            out[{q.text(0), q.text(1)}] = s;
+            out[{same(code, q.text(0)), field}] = std::move(s);
         });
 }
 
