@@ -39,6 +39,8 @@ echo "GSAK library (12,600 caches, 32 custom columns), the first exchange:"
 echo "  desk writes:    $(timed --library "$work/desk.rsd" exchange --folder "$work/gsak" --machine desk)"
 f=$(layer "$work/gsak" desk)
 echo "  its file:       $(($(wc -l <"$f") - 1)) records, $(stat -c %s "$f") bytes (the cap a peer reads is 256 MB)"
+# Kept for 1b: once the laptop says it holds all of it, the desk's next file is empty.
+cp "$f" "$work/desk-first.jsonl"
 echo "  laptop merges:  $(timed --library "$work/laptop.rsd" exchange --folder "$work/gsak" --machine laptop)"
 f=$(layer "$work/gsak" laptop)
 echo "  laptop's file:  $(($(wc -l <"$f") - 1)) records, $(stat -c %s "$f") bytes"
@@ -51,7 +53,7 @@ echo "  desk's file now: $(($(wc -l <"$f") - 1)) records, $(stat -c %s "$f") byt
 #     the laptop as it was after its import merges them.
 cp "$work/laptop-imported.rsd" "$work/laptop150.rsd"
 mkdir -p "$work/m150"
-python3 - "$(layer "$work/gsak" desk)" "$work/m150" <<'PY'
+python3 - "$work/desk-first.jsonl" "$work/m150" <<'PY'
 import datetime, json, sys
 # Another machine's file: the first 150,000 column values, flags and notes of the
 # desk's file, each changed later than the laptop's own record of it.
@@ -76,6 +78,8 @@ with open(src) as f, open('%s/pal.%s.trovella-layer.jsonl' % (folder, machine), 
         n += 1
         if n == 150000:
             break
+if n < 150000:
+    sys.exit('only %d records of values in %s' % (n, src))
 PY
 echo "150,000 records that change values, merged (and the laptop's file written):"
 echo "  laptop merges:  $(timed --library "$work/laptop150.rsd" exchange --folder "$work/m150" --machine laptop)"

@@ -407,6 +407,87 @@ TEST_F(ExchangeTest, AChangeOfACacheNotHeldWaitsAndComesWithTheCache)
     EXPECT_EQ(layer(*a), layer(*b));
 }
 
+// The records of the layer and this machine's counters, row by row.
+QString stampsOf(Library &l)
+{
+    QStringList rows;
+    for (const char *sql : {"select * from layerstate order by code, field",
+                            "select key, value from layermeta where key in ('seq','clock') order by key"}) {
+        auto q = l.connection().prepare(sql);
+        while (q->next()) {
+            QStringList row;
+            for (int i = 0; i < q->columnCount(); ++i)
+                row << (q->isNull(i) ? QString("(null)") : q->text(i));
+            rows << row.join('|');
+        }
+    }
+    return rows.join('\n');
+}
+
+TEST_F(ExchangeTest, AStampingDoneInSlicesGivesTheStampsOfOneDoneWhole)
+{
+    // Two libraries alike, changed alike by other roads than the history; A is stamped two caches at a time
+    // (ten caches held, ignored ones not held before and after them all), B whole.
+    const QStringList rounds[] = {
+        {"insert into cacheListKeys (cachelistname, layerid) values ('Weekend','11aa'), ('Gone soon','22bb')",
+         "insert into cacheInLists (gcid, cachekeyid) select gcid, (select cachekeyid from cacheListKeys where "
+         "layerid='11aa') from waypoints where gcid in ('GC1PQ02','GC2RF03','GC2RF08')",
+         "update waypoints set usernote='note of '||gcid where gcid in ('GC1PQ01','GC2RF02','GC2RF05')",
+         "update waypoints set userflag='1' where gcid in ('GC2RF01','GC2RF06')",
+         "insert into ignorelist (code, name, added) values ('GC0IGN','Before all','2026-01-01'), "
+         "('GCZZIGN','After all','2026-01-02')",
+         "insert into layerstate (code,field,value,changed_at,machine,op,seq,clock,pending) values "
+         "('GC9AWAY','note','away','2026-03-01T09:00:00.000Z','pal','set',4,1772355600000,1)"},
+        {"delete from waypoints where gcid='GC2RF02'",
+         "update waypoints set usernote='' where gcid='GC1PQ01'",
+         "update waypoints set usernote='changed' where gcid='GC2RF05'",
+         "update waypoints set userflag=null where gcid='GC2RF06'",
+         "delete from cacheInLists where gcid='GC2RF03'",
+         "update cacheListKeys set cachelistname='Long weekend' where layerid='11aa'",
+         "delete from cacheListKeys where layerid='22bb'",
+         "delete from ignorelist where code='GCZZIGN'",
+         "insert into layerstate (code,field,value,changed_at,machine,op,seq,clock,pending) values "
+         "('GC2RF04','note','came with its cache','2026-03-01T09:00:00.000Z','pal','set',5,1772355600001,1)"},
+    };
+    ASSERT_GT(value(*a, "select count(*) from waypoints").toInt(), 6);
+    for (const QStringList &round : rounds) {
+        for (Library *l : {a.get(), b.get()}) {
+            QString error;
+            ASSERT_TRUE(l->connection().executeEach(round, &error)) << error.toStdString();
+            ASSERT_TRUE(l->connection().commit());
+        }
+        QString error;
+        ASSERT_TRUE(LayerStore::stamp(a->connection(), nullptr, true, clock, &error, 2)) << error.toStdString();
+        ASSERT_TRUE(LayerStore::stamp(b->connection(), nullptr, true, clock, &error, 1 << 30)) << error.toStdString();
+        EXPECT_EQ(stampsOf(*a), stampsOf(*b));
+        EXPECT_EQ(layer(*a), layer(*b));
+        tick();
+    }
+    // What the second round stamped, on A.
+    const struct {
+        const char *code, *field, *op, *pending;
+    } expected[] = {
+        {"GC1PQ01", "note", "delete", "(null)"},          // a value gone
+        {"GC2RF02", "note", "set", "(null)"},             // its cache gone: left as it was
+        {"GC2RF05", "note", "set", "(null)"},
+        {"GC2RF06", "flag", "delete", "(null)"},
+        {"GC2RF03", "list:11aa", "remove", "(null)"},
+        {"", "listname:11aa", "set", "(null)"},
+        {"", "listname:22bb", "delete", "(null)"},
+        {"GCZZIGN", "ignore", "remove", "(null)"},       // past the last slice's first code
+        {"GC0IGN", "ignore", "add", "(null)"},            // before the first
+        {"GC2RF04", "note", "set", "(null)"},             // waited, and its cache is here
+        {"GC9AWAY", "note", "set", "1"},                  // waits on
+    };
+    for (const auto &e : expected)
+        EXPECT_EQ(value(*a, "select op||'/'||ifnull(pending,'(null)') from layerstate where code=?1 and field=?2",
+                        {e.code, e.field}),
+                  QString(e.op) + "/" + e.pending)
+            << e.code << " " << e.field;
+    EXPECT_EQ(note(*a, "GC2RF04"), "came with its cache");
+    EXPECT_EQ(value(*a, "select value from layerstate where code='GC2RF05' and field='note'"), "changed");
+}
+
 TEST_F(ExchangeTest, ListsMadeApartUnderOneNameStayTwoAndNameMadeIdsAreMended)
 {
     using K = Edits::Kind;

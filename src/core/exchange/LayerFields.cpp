@@ -66,7 +66,7 @@ Kind column(const QString &name, Rule rule, const QString &column, const QString
     Kind k = kind("", rule, "set", "");
     k.name = name;
     k.goneOp = goneOp;
-    k.read = [name, column](SqlDatabase &db, const QStringList *codes, State &state) {
+    k.read = [name, column](SqlDatabase &db, const Scope &codes, State &state) {
         return forEachRow(db, QStringLiteral("select gcid,%1 from waypoints where ifnull(%1,'')<>''").arg(column) + "%1",
                     QStringLiteral("gcid"), codes,
                     [&](SqlStatement &q) { state[{q.text(0), name}] = q.text(1); });
@@ -81,7 +81,7 @@ Kind column(const QString &name, Rule rule, const QString &column, const QString
 Kind found()
 {
     Kind k = column(QStringLiteral("found"), Rule::NewestDate, QString(), QString(), Edits::Kind::Found);
-    k.read = [](SqlDatabase &db, const QStringList *codes, State &state) {
+    k.read = [](SqlDatabase &db, const Scope &codes, State &state) {
         return forEachRow(db, QStringLiteral("select gcid,ifnull(lastfound,'') from waypoints where foundstatus='Found'%1"),
                     QStringLiteral("gcid"), codes,
                     [&](SqlStatement &q) { state[{q.text(0), QStringLiteral("found")}] = q.text(1); });
@@ -100,7 +100,7 @@ Kind found()
 Kind lock()
 {
     Kind k = kind("lock", Rule::LastWriter, "set", "delete");
-    k.read = [](SqlDatabase &db, const QStringList *codes, State &state) {
+    k.read = [](SqlDatabase &db, const Scope &codes, State &state) {
         return forEachRow(db, QStringLiteral("select gcid from waypoints where trim(locked) in ('1','True','true')%1"),
                           QStringLiteral("gcid"), codes,
                           [&](SqlStatement &q) { state[{q.text(0), QStringLiteral("lock")}] = QStringLiteral("1"); });
@@ -115,7 +115,7 @@ Kind lock()
 Kind minutes()
 {
     Kind k = kind("minutes", Rule::LastWriter, "set", "delete");
-    k.read = [](SqlDatabase &db, const QStringList *codes, State &state) {
+    k.read = [](SqlDatabase &db, const Scope &codes, State &state) {
         return forEachRow(db, QStringLiteral("select gcid,minutes from tourminutes where minutes is not null%1"),
                           QStringLiteral("gcid"), codes, [&](SqlStatement &q) {
                               state[{q.text(0), QStringLiteral("minutes")}] = QString::number(q.real(1));
@@ -133,7 +133,7 @@ Kind minutes()
 Kind correction()
 {
     Kind k = kind("correction", Rule::LastWriterInConflict, "set", "delete");
-    k.read = [](SqlDatabase &db, const QStringList *codes, State &state) {
+    k.read = [](SqlDatabase &db, const Scope &codes, State &state) {
         return forEachRow(db, QStringLiteral("select gcid,latitude,longitude from waypoints where corrected=1%1"),
                     QStringLiteral("gcid"), codes, [&](SqlStatement &q) {
                         state[{q.text(0), QStringLiteral("correction")}] =
@@ -157,7 +157,7 @@ Kind correction()
 Kind membership()
 {
     Kind k = kind("list", Rule::LastWriter, "add", "remove", true);
-    k.read = [](SqlDatabase &db, const QStringList *codes, State &state) {
+    k.read = [](SqlDatabase &db, const Scope &codes, State &state) {
         return forEachRow(db,
                     QStringLiteral("select i.gcid,k.layerid from cacheinlists i join cachelistkeys k on "
                                    "k.cachekeyid=i.cachekeyid where ")
@@ -182,7 +182,7 @@ Kind listName()
 {
     Kind k = kind("listname", Rule::LastWriter, "set", "delete", true);
     k.ofCache = false;
-    k.read = [](SqlDatabase &db, const QStringList *, State &state) {
+    k.read = [](SqlDatabase &db, const Scope &, State &state) {
         return forEachRow(db, QStringLiteral("select k.layerid,k.cachelistname from cachelistkeys k where ") + kPlainList
                             + QStringLiteral("%1"),
                     QString(), nullptr, [&](SqlStatement &q) {
@@ -211,7 +211,7 @@ Kind listName()
 Kind ownWaypoint()
 {
     Kind k = kind("waypoint", Rule::LastWriter, "set", "delete", true);
-    k.read = [](SqlDatabase &db, const QStringList *codes, State &state) {
+    k.read = [](SqlDatabase &db, const Scope &codes, State &state) {
         return forEachRow(db,
                     QStringLiteral("select parent,layerid,code,name,type,symbol,latitude,longitude,comment from "
                                    "childwaypoints where usermade<>0 and layerid is not null%1"),
@@ -249,7 +249,7 @@ Kind ownWaypoint()
 Kind solverSheet()
 {
     Kind k = kind("solver", Rule::LastWriter, "set", "delete");
-    k.read = [](SqlDatabase &db, const QStringList *codes, State &state) {
+    k.read = [](SqlDatabase &db, const Scope &codes, State &state) {
         std::map<QString, QJsonArray> sheets;
         if (!forEachRow(db, QStringLiteral("select gcid,kind,name,value from solver where 1%1 order by gcid,position,rowid"),
                   QStringLiteral("gcid"), codes, [&](SqlStatement &q) {
@@ -277,7 +277,7 @@ Kind solverSheet()
 Kind challengeRule()
 {
     Kind k = kind("challenge", Rule::LastWriter, "set", "delete");
-    k.read = [](SqlDatabase &db, const QStringList *codes, State &state) {
+    k.read = [](SqlDatabase &db, const Scope &codes, State &state) {
         return forEachRow(db, QStringLiteral("select gcid,family,params from challengerules where 1%1"),
                     QStringLiteral("gcid"), codes, [&](SqlStatement &q) {
                         state[{q.text(0), QStringLiteral("challenge")}] = json({q.text(1), q.text(2)});
@@ -298,7 +298,7 @@ Kind ignored()
 {
     Kind k = kind("ignore", Rule::LastWriter, "add", "remove");
     k.anyCache = true;
-    k.read = [](SqlDatabase &db, const QStringList *codes, State &state) {
+    k.read = [](SqlDatabase &db, const Scope &codes, State &state) {
         return forEachRow(db, QStringLiteral("select code,name,added from ignorelist where 1%1"), QStringLiteral("code"),
                           codes, [&](SqlStatement &q) {
                               state[{q.text(0), QStringLiteral("ignore")}] = json({q.text(1), q.text(2)});
@@ -326,7 +326,7 @@ Kind ignored()
 Kind userColumn()
 {
     Kind k = kind("column", Rule::LastWriter, "set", "delete", true);
-    k.read = [](SqlDatabase &db, const QStringList *codes, State &state) {
+    k.read = [](SqlDatabase &db, const Scope &codes, State &state) {
         return forEachRow(db,
                           QStringLiteral("select v.gcid,lower(hex(c.name)),c.type,v.value from usercolumnvalues v join "
                                          "usercolumns c on c.columnid=v.columnid where ifnull(c.readonly,0)=0%1"),
@@ -359,15 +359,31 @@ Kind userColumn()
 
 } // namespace
 
-bool forEachRow(SqlDatabase &db, const QString &sql, const QString &codeColumn, const QStringList *codes,
+bool forEachRow(SqlDatabase &db, const QString &sql, const QString &codeColumn, const Scope &codes,
                 const std::function<void(SqlStatement &)> &each)
 {
-    auto q = db.prepare(sql.arg(codes ? QStringLiteral(" and %1=?1").arg(codeColumn) : QString()));
+    QString where;
+    if (codes.codes) {
+        where = QStringLiteral(" and %1=?1").arg(codeColumn);
+    } else if (codes.ranged) {
+        if (!codes.from.isNull())
+            where += QStringLiteral(" and %1>=?1").arg(codeColumn);
+        if (!codes.to.isNull())
+            where += codes.from.isNull() ? QStringLiteral(" and (%1<?2 or %1 is null)").arg(codeColumn)
+                                         : QStringLiteral(" and %1<?2").arg(codeColumn);
+    }
+    auto q = db.prepare(sql.arg(where));
     if (!q || !q->isValid())
         return false;
-    const QStringList all{QString()};
-    for (const QString &code : codes ? *codes : all) {
-        if (codes)
+    if (codes.ranged) {
+        if (!codes.from.isNull())
+            q->bindText(1, codes.from);
+        if (!codes.to.isNull())
+            q->bindText(2, codes.to);
+    }
+    const QStringList once{QString()};
+    for (const QString &code : codes.codes ? *codes.codes : once) {
+        if (codes.codes)
             q->bindText(1, code);
         while (q->next())
             each(*q);
@@ -447,7 +463,7 @@ const Kind *kindOf(const QString &field, QString *key)
     return nullptr;
 }
 
-bool readAll(SqlDatabase &db, const QStringList *codes, bool lists, State &state)
+bool readAll(SqlDatabase &db, const Scope &codes, bool lists, State &state)
 {
     for (const Kind &k : kinds())
         if ((k.ofCache || lists) && !k.read(db, codes, state))

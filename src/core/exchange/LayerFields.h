@@ -35,6 +35,26 @@ using State = std::map<std::pair<QString, QString>, QString>;
 // Statements and their bound values, run in order.
 using Statements = std::vector<std::pair<QString, QVariantList>>;
 
+// The caches a reading is of: those of a list of codes, those whose codes
+// sort (as the library sorts texts) from `from` up to before `to`, or all.
+// A null bound is open; an open lower bound takes a cache with no code too.
+struct Scope {
+    Scope(const QStringList *codes = nullptr) : codes(codes) {}
+    static Scope range(const QString &from, const QString &to)
+    {
+        Scope s;
+        s.ranged = true;
+        s.from = from;
+        s.to = to;
+        return s;
+    }
+    bool all() const { return !codes && !ranged; }
+
+    const QStringList *codes = nullptr;
+    bool ranged = false;
+    QString from, to;
+};
+
 struct Kind {
     QString name;
     bool keyed = false;    // its field is "<name>:<id>"
@@ -43,8 +63,8 @@ struct Kind {
     Rule rule = Rule::LastWriter;
     QString setOp;         // what a record of a value says: "set", or "add" for a membership
     QString goneOp;        // what a record of its absence says: "delete", "remove"; empty when it never goes
-    // Adds the values of the caches `codes` (null: of every cache) to `state`. False on a failure of the library.
-    std::function<bool(SqlDatabase &, const QStringList *codes, State &)> read;
+    // Adds the values of the caches `codes` to `state`. False on a failure of the library.
+    std::function<bool(SqlDatabase &, const Scope &codes, State &)> read;
     // The ids of what holds a keyed field (the lists a membership is of): a
     // field of an id the library does not hold is not there because its holder
     // is not, and gets no tombstone. Empty: every absent field is gone.
@@ -61,10 +81,11 @@ const std::vector<Kind> &kinds();
 // The kind of a field ("list:3fa0..." is "list" with the key "3fa0..."); null when it is none.
 const Kind *kindOf(const QString &field, QString *key = nullptr);
 // Runs `sql`, whose "%1" becomes " and <codeColumn>=?1" once for each of
-// `codes`, or nothing once for all caches (null), and hands each row to `each`.
-bool forEachRow(SqlDatabase &db, const QString &sql, const QString &codeColumn, const QStringList *codes,
+// `codes`, the bounds of a range of codes once, or nothing once for all
+// caches, and hands each row to `each`.
+bool forEachRow(SqlDatabase &db, const QString &sql, const QString &codeColumn, const Scope &codes,
                 const std::function<void(SqlStatement &)> &each);
-// The values of every kind for the caches `codes` (null: all) and, when `lists`, the lists' names.
-bool readAll(SqlDatabase &db, const QStringList *codes, bool lists, State &state);
+// The values of every kind for the caches `codes` and, when `lists`, the lists' names.
+bool readAll(SqlDatabase &db, const Scope &codes, bool lists, State &state);
 
 } // namespace LayerFields

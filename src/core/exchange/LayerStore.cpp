@@ -133,27 +133,47 @@ std::pair<QString, QVariantList> setMeta(const QString &key, const QString &valu
 
 QString machineId(SqlDatabase &db) { return meta(db, QStringLiteral("id")); }
 
-bool read(SqlDatabase &db, const QStringList *codes, bool lists, Stamps &out)
+bool read(SqlDatabase &db, const LayerFields::Scope &codes, bool lists, Stamps &out)
 {
-    QStringList wanted = codes ? *codes : QStringList();
-    if (codes && lists)
+    QStringList wanted = codes.codes ? *codes.codes : QStringList();
+    if (codes.codes && lists)
         wanted << QString();   // the lists' names are kept under no code
+    // The texts that rows in a row share (a cache's code, the moment of one
+    // stamping, a machine, what was done) and the names of the fields are
+    // held once: a merge reads hundreds of thousands of these records.
+    QString code, at, machine, op;
+    QSet<QString> fields;
+    const auto same = [](QString &last, QString &&text) -> const QString & {
+        if (text != last || text.isNull() != last.isNull())
+            last = std::move(text);
+        return last;
+    };
     return LayerFields::forEachRow(
         db, QStringLiteral("select %1 from layerstate where 1").arg(kColumns) + QStringLiteral("%1"),
-        QStringLiteral("code"), codes ? &wanted : nullptr, [&](SqlStatement &q) {
+        QStringLiteral("code"), codes.codes ? LayerFields::Scope(&wanted) : codes, [&](SqlStatement &q) {
             Stamp s;
             s.value = q.text(2);
-            s.at = q.text(3);
-            s.machine = q.text(4);
-            s.op = q.text(5);
+            s.at = same(at, q.text(3));
+            s.machine = same(machine, q.text(4));
+            s.op = same(op, q.text(5));
             s.base = q.text(6);
+            if (!s.base.isNull() && !s.value.isNull() && s.base == s.value)
+                s.base = s.value;
             s.seq = q.integer(7);
             s.clock = q.integer(8);
             s.over = q.text(9);
             s.pending = q.integer(10) != 0;
-            const LayerFields::Kind *k = LayerFields::kindOf(q.text(1));
+            QString field = q.text(1);
+            if (fields.size() < 4096) {
+                const auto known = fields.constFind(field);
+                if (known != fields.cend())
+                    field = *known;
+                else
+                    fields.insert(field);
+            }
+            const LayerFields::Kind *k = LayerFields::kindOf(field);
             s.present = k && s.op == k->setOp;
-            out[{q.text(0), q.text(1)}] = s;
+            out[{same(code, q.text(0)), field}] = std::move(s);
         });
 }
 
@@ -169,84 +189,161 @@ std::pair<QString, QVariantList> upsert(const QString &code, const QString &fiel
              s.pending ? QVariant(1) : QVariant()}};
 }
 
-bool held(SqlDatabase &db, const QStringList *codes, QSet<QString> &out)
+bool held(SqlDatabase &db, const LayerFields::Scope &codes, QSet<QString> &out)
 {
     return LayerFields::forEachRow(db, QStringLiteral("select gcid from waypoints where 1%1"), QStringLiteral("gcid"),
                                    codes, [&](SqlStatement &q) { out.insert(q.text(0)); });
 }
 
-bool stamp(SqlDatabase &db, const QStringList *codes, bool lists, const QDateTime &now, QString *error)
-{
-    LayerFields::State current;
-    Stamps stamps;
-    QSet<QString> caches;
-    lists = lists || !codes;
-    if (!LayerFields::readAll(db, codes, lists, current) || !read(db, codes, lists, stamps)
-        || !held(db, codes, caches)) {
+namespace {
+
+// A stamping under way: this machine's counters and the stamps not written
+// yet, written a batch at a time in one transaction (the first stamping of
+// a large library makes hundreds of thousands).
+struct Stamping {
+    SqlDatabase &db;
+    const QDateTime &now;
+    QString *error;
+    Counters counters;
+    const qint64 before;
+    LayerFields::Statements writes;
+    bool wrote = false;
+
+    Stamping(SqlDatabase &db, const QDateTime &now, QString *error)
+        : db(db), now(now), error(error), counters(db), before(counters.seq)
+    {
+    }
+    bool flush()
+    {
+        wrote = wrote || !writes.empty();
+        const bool ok = run(db, writes, error);
+        writes.clear();
+        return ok;
+    }
+    bool add(std::pair<QString, QVariantList> &&write)
+    {
+        writes.push_back(std::move(write));
+        return writes.size() < 4096 || flush();
+    }
+    bool readFailed()
+    {
         if (error)
             *error = db.errorMessage();
         return false;
     }
-    LayerFields::Statements writes;
-    // A waiting record's value goes in through the edit of its kind, as a merge's does.
-    std::vector<Edits::Edit> arrived;
-    applyWaiting(caches, stamps, current, arrived, writes);
-    for (const Edits::Edit &e : arrived)
-        if (!Edits::apply(db, e).ok)
-            return failed(db, error);
-    Counters counters(db);
-    const qint64 before = counters.seq;
-    // The stamps are written a batch at a time, in one transaction: the first
-    // stamping of a large library makes hundreds of thousands.
-    bool ok = true;
-    const auto add = [&](std::pair<QString, QVariantList> &&write) {
-        writes.push_back(std::move(write));
-        if (writes.size() >= 4096) {
-            ok = run(db, writes, error);
-            writes.clear();
+
+    // Applies the waiting records of the caches of `scope` the library holds
+    // now, then stamps each field of those caches (and, when `lists`, each
+    // list's name) whose value differs from its record, in the order of the
+    // fields: a stamping done a slice at a time numbers its stamps as one
+    // done whole.
+    bool slice(const LayerFields::Scope &scope, bool lists)
+    {
+        LayerFields::State current;
+        Stamps stamps;
+        QSet<QString> caches;
+        if (!LayerFields::readAll(db, scope, lists, current) || !read(db, scope, lists, stamps)
+            || !held(db, scope, caches))
+            return readFailed();
+        // A waiting record's value goes in through the edit of its kind, as a merge's does.
+        std::vector<Edits::Edit> arrived;
+        applyWaiting(caches, stamps, current, arrived, writes);
+        for (const Edits::Edit &e : arrived)
+            if (!Edits::apply(db, e).ok)
+                return failed(db, error);
+        std::map<const LayerFields::Kind *, QSet<QString>> holders;
+        for (const LayerFields::Kind &k : LayerFields::kinds()) {
+            QStringList ids;
+            if (k.holders && !k.holders(db, ids))
+                return readFailed();
+            holders[&k] = QSet<QString>(ids.begin(), ids.end());
         }
-        return ok;
-    };
-    for (const auto &[key, value] : current) {
-        const LayerFields::Kind *k = LayerFields::kindOf(key.second);
-        auto it = stamps.find(key);
-        if (!k || (it != stamps.end() && it->second.present && it->second.value == value))
-            continue;
-        Stamp s = it != stamps.end() ? it->second : Stamp();
-        counters.next(s, now);
-        s.value = value;
-        s.present = true;
-        s.op = k->setOp;
-        if (!add(upsert(key.first, key.second, s)))
-            return false;
-    }
-    std::map<const LayerFields::Kind *, QSet<QString>> held;
-    for (const LayerFields::Kind &k : LayerFields::kinds()) {
-        QStringList ids;
-        if (k.holders && !k.holders(db, ids)) {
-            if (error)
-                *error = db.errorMessage();
-            return false;
+        // The values and the records, walked side by side in the order of their fields.
+        auto value = current.cbegin();
+        auto record = stamps.begin();
+        while (value != current.cend() || record != stamps.end()) {
+            if (value != current.cend() && (record == stamps.end() || !(record->first < value->first))) {
+                // A value: stamped where its record holds another, or none.
+                const auto &[key, text] = *value;
+                const bool recorded = record != stamps.end() && record->first == key;
+                const LayerFields::Kind *k = LayerFields::kindOf(key.second);
+                if (k && !(recorded && record->second.present && record->second.value == text)) {
+                    Stamp s = recorded ? record->second : Stamp();
+                    counters.next(s, now);
+                    s.value = text;
+                    s.present = true;
+                    s.op = k->setOp;
+                    if (!add(upsert(key.first, key.second, s)))
+                        return false;
+                }
+                ++value;
+                if (recorded)
+                    ++record;
+                continue;
+            }
+            // A record whose field the library does not hold: a value gone gets its tombstone.
+            const auto &[key, was] = *record;
+            QString id;
+            const LayerFields::Kind *k = LayerFields::kindOf(key.second, &id);
+            if (k && was.present && !was.pending && !k->goneOp.isEmpty()
+                && (k->ofCache ? caches.contains(key.first) || k->anyCache : lists)
+                && (!k->holders || holders[k].contains(id))) {
+                Stamp s = was;
+                counters.next(s, now);
+                s.present = false;
+                s.op = k->goneOp;
+                if (!add(upsert(key.first, key.second, s)))
+                    return false;
+            }
+            ++record;
         }
-        held[&k] = QSet<QString>(ids.begin(), ids.end());
-    }
-    for (auto [key, s] : stamps) {
-        QString id;
-        const LayerFields::Kind *k = LayerFields::kindOf(key.second, &id);
-        if (!k || !s.present || s.pending || current.count(key) || k->goneOp.isEmpty()
-            || (k->ofCache ? !caches.contains(key.first) && !k->anyCache : !lists) || (k->holders && !held[k].contains(id)))
-            continue;
-        counters.next(s, now);
-        s.present = false;
-        s.op = k->goneOp;
-        if (!add(upsert(key.first, key.second, s)))
-            return false;
-    }
-    if (writes.empty() && counters.seq == before)
         return true;
-    if (counters.seq != before)
-        counters.keep(writes);
-    return run(db, writes, error) && db.commit();
+    }
+    bool finish()
+    {
+        if (writes.empty() && !wrote && counters.seq == before)
+            return true;
+        if (counters.seq != before)
+            counters.keep(writes);
+        return flush() && db.commit();
+    }
+};
+
+// The first code of each slice of `size` caches after the first, in the
+// order the library sorts texts: the codes of the caches held and of those
+// the layer records.
+bool slicesOf(SqlDatabase &db, int size, QStringList &starts)
+{
+    auto q = db.prepare(QStringLiteral("select code from layerstate union select gcid from waypoints "
+                                       "where gcid is not null order by 1"));
+    if (!q || !q->isValid())
+        return false;
+    for (qint64 n = 0; q->next(); ++n)
+        if (n > 0 && n % size == 0)
+            starts << q->text(0);
+    return !db.error();
+}
+
+} // namespace
+
+bool stamp(SqlDatabase &db, const QStringList *codes, bool lists, const QDateTime &now, QString *error,
+           int cachesASlice)
+{
+    Stamping stamping(db, now, error);
+    if (codes)
+        return stamping.slice(LayerFields::Scope(codes), lists) && stamping.finish();
+    // Every cache: a slice at a time, so that no more than a slice's values
+    // and records are held at once. The lists' names go with the first.
+    QStringList starts;
+    if (!slicesOf(db, std::max(1, cachesASlice), starts))
+        return stamping.readFailed();
+    for (int i = 0; i <= starts.size(); ++i) {
+        const QString from = i > 0 ? starts[i - 1] : QString();
+        const QString to = i < starts.size() ? starts[i] : QString();
+        if (!stamping.slice(LayerFields::Scope::range(from, to), i == 0))
+            return false;
+    }
+    return stamping.finish();
 }
 
 bool stampField(SqlDatabase &db, const QString &code, const QString &field, const QString *value,

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 #include <QVariantList>
+#include "core/exchange/LayerFields.h"
 #include "core/platform/Writes.h"
 
 class SqlDatabase;
@@ -46,16 +47,20 @@ QString timeText(const QDateTime &moment);
 // The milliseconds since 1970 of a moment written so; 0 when it is none.
 qint64 millisOf(const QString &time);
 
-// The records of the caches `codes` (null: all) and, when `lists`, of the lists' names.
-bool read(SqlDatabase &db, const QStringList *codes, bool lists, Stamps &out);
-// The caches of `codes` (null: all) the library holds.
-bool held(SqlDatabase &db, const QStringList *codes, QSet<QString> &out);
+// The records of the caches `codes` and, when `lists`, of the lists' names.
+bool read(SqlDatabase &db, const LayerFields::Scope &codes, bool lists, Stamps &out);
+// The caches of `codes` the library holds.
+bool held(SqlDatabase &db, const LayerFields::Scope &codes, QSet<QString> &out);
 // Applies the waiting records of the caches `codes` (null: all) that the
 // library holds now, then records, as changed at `now` on this machine,
 // every field of those caches (null: all, lists too) whose value differs
 // from its record; a field gone gets a tombstone. Caches the library does
-// not hold are left as they are. Committed; false with `error`.
-WRITES_LIBRARY bool stamp(SqlDatabase &db, const QStringList *codes, bool lists, const QDateTime &now, QString *error = nullptr);
+// not hold are left as they are. Committed; false with `error`. All caches
+// are stamped `cachesASlice` at a time (their values and records read,
+// compared and written, then let go), in the order of their codes.
+constexpr int kCachesASlice = 1000;
+WRITES_LIBRARY bool stamp(SqlDatabase &db, const QStringList *codes, bool lists, const QDateTime &now,
+                          QString *error = nullptr, int cachesASlice = kCachesASlice);
 // The statements that stamp one field as set by the user on this machine
 // now, made over the stamps `over` ("<machine>:<seq> ..."), whether or not
 // its value changed (a settled conflict is a record of its own).
