@@ -239,10 +239,17 @@ void onBusFault(int signal, siginfo_t *info, void *context)
         g_busBefore.sa_handler(signal);
         return;
     }
-    // The default: the fault happens again on return, and ends the program.
+    // A SIGBUS sent (kill, sigqueue) is not repeated on return: ignored where
+    // it was ignored before, else raised again with the default action.
+    const bool sent = !info || info->si_code <= 0;
+    if (sent && !(g_busBefore.sa_flags & SA_SIGINFO) && g_busBefore.sa_handler == SIG_IGN)
+        return;
+    // The default: a fault happens again on return, and ends the program.
     struct sigaction plain {};
     plain.sa_handler = SIG_DFL;
     sigaction(SIGBUS, &plain, nullptr);
+    if (sent)
+        raise(signal);
 }
 
 bool catchBusFaults()
@@ -390,11 +397,10 @@ std::shared_ptr<CacheListStore::Spill> CacheListStore::newSpill()
             return std::make_shared<Spill>(unnamed);
 #endif
         QByteArray name = dir + "/trovella-list-XXXXXX";
-        const int fd = ::mkstemp(name.data());
+        const int fd = ::mkostemp(name.data(), O_CLOEXEC);
         if (fd < 0)
             continue;
         ::unlink(name.constData());
-        ::fcntl(fd, F_SETFD, FD_CLOEXEC);
         return std::make_shared<Spill>(fd);
     }
     return nullptr;

@@ -215,6 +215,10 @@ struct Stamping {
     }
     bool flush()
     {
+        // The counters go with every batch: a later slice's waiting record,
+        // applied as an edit, commits what was written before it.
+        if (counters.seq != before)
+            counters.keep(writes);
         wrote = wrote || !writes.empty();
         const bool ok = run(db, writes, error);
         writes.clear();
@@ -225,8 +229,11 @@ struct Stamping {
         writes.push_back(std::move(write));
         return writes.size() < 4096 || flush();
     }
+    // A reading failed: what earlier slices wrote is taken back with it.
     bool readFailed()
     {
+        if (wrote)
+            return failed(db, error);
         if (error)
             *error = db.errorMessage();
         return false;
@@ -303,8 +310,6 @@ struct Stamping {
     {
         if (writes.empty() && !wrote && counters.seq == before)
             return true;
-        if (counters.seq != before)
-            counters.keep(writes);
         return flush() && db.commit();
     }
 };

@@ -245,8 +245,11 @@ void DetailsPane::lookUpKept()
         if (look != m_look)
             return;   // another cache is shown meanwhile
         for (const QString &a : addresses) {
-            const ImageCommands::Kept k = kept.value(a);
-            m_kept.insert(a, {k.file, QSize(k.width, k.height)});
+            const auto k = kept.constFind(a);
+            if (k != kept.constEnd())
+                m_kept.insert(a, {k->file, QSize(k->width, k->height)});
+            else if (m_kept.value(a).file.isEmpty())   // a fetch may have kept it since the question
+                m_kept.insert(a, {});
         }
         const bool anyNotKept = std::any_of(m_listed.begin(), m_listed.end(),
                                             [this](const QString &a) { return m_kept.value(a).file.isEmpty(); });
