@@ -26,11 +26,6 @@
 #include <string>
 #include <thread>
 
-#ifdef __linux__
-#include <sys/resource.h>
-#include <sys/syscall.h>
-#include <unistd.h>
-#endif
 
 namespace {
 
@@ -52,10 +47,6 @@ const unsigned kSharedThreadsAtMost = 8;
 // The indexes kept on the rows that a sort moves one by one (a few for the
 // selection and the current row); with more the rows are shown anew.
 const int kMovedOneByOne = 64;
-
-// A sort behind the rows shown yields the processor to the window, which
-// draws them meanwhile: its threads run at a lower priority.
-const int kSortBehindNice = 10;
 
 // The threads `n` records' keys or sort are shared among (1: this one alone).
 unsigned sharedThreads(std::size_t n)
@@ -1095,10 +1086,7 @@ void CacheListModel::sortRows(int column, bool descending, QItemSelectionModel *
                 Behind *job = behind.get();
                 const quint64 generation = job->generation;
                 job->thread = std::thread([this, job, &keys, descending, generation] {
-#ifdef __linux__
-                    // (The threads it starts inherit the priority.)
-                    setpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)), kSortBehindNice);
-#endif
+                    CacheListReader::runBehindTheWindow();   // (the threads it starts inherit it)
                     sortByKeys(job->records, keys, descending, &job->stop);
                     // The window takes the order at its next turn (unless it has already).
                     QMetaObject::invokeMethod(

@@ -9,6 +9,7 @@
 #include "core/database/Attributes.h"
 #include "core/database/ListColumns.h"
 #include "core/database/TourOrder.h"
+#include "core/images/ListingImages.h"
 #include "core/platform/NumberText.h"
 #include "workspace/UserColumnCommands.h"
 
@@ -76,10 +77,8 @@ QJsonValue shownValue(const Cache &c, Columns::Id id)
 // "link name" as the library keeps an image, one a line, its description after a tab.
 Image imageOf(const QString &row)
 {
-    const int tab = row.indexOf(QLatin1Char('\t'));
-    const QString line = tab < 0 ? row : row.left(tab);
-    return {line.section(QLatin1Char(' '), 0, 0), line.section(QLatin1Char(' '), 1).trimmed(),
-            tab < 0 ? QString() : row.mid(tab + 1).simplified()};
+    const auto [line, description] = ListingImages::splitKeptRow(row);
+    return {line.section(QLatin1Char(' '), 0, 0), line.section(QLatin1Char(' '), 1).trimmed(), description};
 }
 
 } // namespace

@@ -97,16 +97,6 @@ void CacheListFirstRows::orderByRowid()
     *this = std::move(sorted);
 }
 
-void CacheListFirstRows::mergeByRowid(std::vector<std::unique_ptr<CacheListFirstRows>> &parts)
-{
-    CacheListFirstRows merged;
-    merged.setTextColumn(m_textColumn);
-    merged.appendMerged(parts, std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max());
-    for (std::unique_ptr<CacheListFirstRows> &part : parts)
-        part.reset();
-    *this = std::move(merged);
-}
-
 void CacheListFirstRows::appendMerged(const std::vector<std::unique_ptr<CacheListFirstRows>> &parts, qint64 from,
                                       qint64 to)
 {
@@ -200,7 +190,6 @@ void CacheListFirstRows::joinInOrder(std::vector<std::unique_ptr<CacheListFirstR
             joined.absorb(std::move(*part));
         part.reset();
     }
-    joined.setTextColumn(m_textColumn);
     *this = std::move(joined);
 }
 

@@ -43,9 +43,6 @@ public:
     void shrink();
     // The rows in the order of their row numbers (as they are, when they are in it already).
     void orderByRowid();
-    // The rows of every part (each in the order of its row numbers) in the
-    // order of their row numbers, in place of these; the parts are left empty.
-    void mergeByRowid(std::vector<std::unique_ptr<CacheListFirstRows>> &parts);
     // The rows of every part (each in the order of its row numbers) whose
     // numbers lie in from..to, behind these in the order of their numbers.
     void appendMerged(const std::vector<std::unique_ptr<CacheListFirstRows>> &parts, qint64 from, qint64 to);

@@ -44,14 +44,9 @@ const qint64 kRowsReservedAtMost = 1 << 20;
 std::mutex g_liveMutex;
 std::vector<CacheListReader *> g_live;
 
-// The second reading yields the processor to the window, which sorts and
-// draws the rows of the first meanwhile: its threads run at a lower priority.
-const int kSecondReadingNice = 10;
-
-void runBehindTheWindow()
-{
-    setpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)), kSecondReadingNice);
-}
+// Work behind the window (the second reading, a sort behind the rows shown)
+// runs at a lower priority.
+const int kBehindTheWindowNice = 10;
 
 QByteArrayView columnBytes(sqlite3_stmt *stmt, int column)
 {
@@ -108,7 +103,26 @@ bool everyRowIndexed(sqlite3 *db)
     return notNull;
 }
 
+// work(0) on this thread and work(1) .. work(n - 1) each on a thread of its
+// own; returns when all are done.
+template <class Work>
+void sideBySide(std::size_t n, const Work &work)
+{
+    std::vector<std::thread> helpers;
+    for (std::size_t k = 1; k < n; ++k)
+        helpers.emplace_back([&work, k] { work(k); });
+    if (n > 0)
+        work(0);
+    for (std::thread &t : helpers)
+        t.join();
+}
+
 } // namespace
+
+void CacheListReader::runBehindTheWindow()
+{
+    setpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)), kBehindTheWindowNice);
+}
 
 // The statements of one of the reader's connections.
 struct CacheListReader::Connection {
@@ -260,12 +274,8 @@ CacheListReader::~CacheListReader()
 void CacheListReader::runOnConnections(void (CacheListReader::*read)(Connection &), std::size_t most)
 {
     m_nextRange = 0;
-    std::vector<std::thread> helpers;
-    for (std::size_t i = 1; i < std::min(m_connections.size(), most); ++i)
-        helpers.emplace_back([this, read, c = m_connections[i].get()] { (this->*read)(*c); });
-    (this->*read)(*m_connections.front());
-    for (std::thread &t : helpers)
-        t.join();
+    sideBySide(std::max<std::size_t>(1, std::min(m_connections.size(), most)),
+               [this, read](std::size_t i) { (this->*read)(*m_connections[i]); });
 }
 
 void CacheListReader::run()
@@ -409,12 +419,7 @@ void CacheListReader::splitCodes(std::size_t connections)
         }
         sqlite3_finalize(sample);
     };
-    std::vector<std::thread> helpers;
-    for (std::size_t k = 1; k < connections; ++k)
-        helpers.emplace_back(lookUp, k);
-    lookUp(0);
-    for (std::thread &t : helpers)
-        t.join();
+    sideBySide(std::max<std::size_t>(1, connections), lookUp);
     std::vector<QByteArray> codes;
     for (std::vector<QByteArray> &part : found)
         codes.insert(codes.end(), std::make_move_iterator(part.begin()), std::make_move_iterator(part.end()));
@@ -451,12 +456,7 @@ void CacheListReader::mergeCodeParts(CacheListFirstRows &first)
         merged[i]->appendMerged(m_firstParts, i == 0 ? std::numeric_limits<qint64>::min() : slices[i].first,
                                 i + 1 >= slices.size() ? std::numeric_limits<qint64>::max() : slices[i].second);
     };
-    std::vector<std::thread> helpers;
-    for (std::size_t i = 1; i < merged.size(); ++i)
-        helpers.emplace_back(mergeSlice, i);
-    mergeSlice(0);
-    for (std::thread &t : helpers)
-        t.join();
+    sideBySide(merged.size(), mergeSlice);
     m_firstParts.clear();
     first.joinInOrder(merged);
 }
@@ -640,13 +640,7 @@ std::vector<std::vector<QByteArray>> CacheListReader::rowTexts(const std::vector
             sqlite3_reset(c.all);
         }
     };
-    std::vector<std::thread> helpers;
-    for (std::size_t k = 1; k < n; ++k)
-        helpers.emplace_back(read, k);
-    if (n > 0)
-        read(0);
-    for (std::thread &t : helpers)
-        t.join();
+    sideBySide(n, read);
     // A failure is said by the reading that meets it again; these rows are looked up as before.
     if (failedOne)
         return {};

@@ -70,6 +70,9 @@ public:
     void stop();
     // Stops every reading under way: before the library's file is closed or renamed.
     static void stopAll();
+    // This thread (and those it starts) yields the processor to the window's,
+    // which draws meanwhile.
+    static void runBehindTheWindow();
 
 private:
     struct Connection;

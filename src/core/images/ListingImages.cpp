@@ -109,13 +109,19 @@ std::vector<Image> fromHtml(const QString &html, Place place, const QString &log
     return out;
 }
 
+std::pair<QString, QString> splitKeptRow(const QString &row)
+{
+    const int tab = row.indexOf(QLatin1Char('\t'));
+    return {tab < 0 ? row : row.left(tab), tab < 0 ? QString() : row.mid(tab + 1).simplified()};
+}
+
 std::vector<Image> fromKeptRows(const QString &cacheImages, const QString &logImages)
 {
     // A row's line and its description (after a tab).
     const auto split = [](const QString &line) {
-        const int tab = line.indexOf(QLatin1Char('\t'));
-        return std::make_pair(tab < 0 ? line.trimmed() : line.left(tab).trimmed(),
-                              tab < 0 ? QString() : line.mid(tab + 1).simplified());
+        auto parts = splitKeptRow(line);
+        parts.first = parts.first.trimmed();
+        return parts;
     };
     std::vector<Image> out;
     for (const QString &line : cacheImages.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {

@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class LibraryHandle;
@@ -51,6 +52,8 @@ std::vector<Image> fromHtml(const QString &html, Place place, const QString &log
 // log images one a line "logid link [caption]"; either with its description
 // after a tab. A description that marks a spoiler marks the image one.
 std::vector<Image> fromKeptRows(const QString &cacheImages, const QString &logImages);
+// One kept row split at its tab: the row before it, and its description (simplified; empty when none).
+std::pair<QString, QString> splitKeptRow(const QString &row);
 // The file:/// links of the user's note that name an image file (by its
 // ending) that `exists` says is on this machine.
 std::vector<Image> fromNote(const QString &note, const std::function<bool(const QString &path)> &exists);
